@@ -1,0 +1,26 @@
+// CRC-16/MCRF4XX (poly 0x1021 reflected as 0x8408, init 0xFFFF, no final XOR).
+//
+// crc16Update is the fast path (slicing by eight); crc16UpdateBytewise is the plain one-table
+// reference that the tests and the benchmark compare it against. Both continue from any
+// running value, so data may be fed in pieces.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace lumbra {
+
+inline constexpr uint16_t kCrc16Initial = 0xFFFF;
+
+uint16_t crc16Update(uint16_t crc, std::span<const std::byte> data);
+uint16_t crc16UpdateBytewise(uint16_t crc, std::span<const std::byte> data);
+
+// Entry i of the classic bytewise table.
+uint16_t crc16TableEntry(uint8_t index);
+
+inline uint16_t crc16(std::span<const std::byte> data) {
+    return crc16Update(kCrc16Initial, data);
+}
+
+}  // namespace lumbra

@@ -1,0 +1,90 @@
+#include "manager/archive_writer.h"
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "platform/replacing_file.h"
+
+namespace lumbra::manager {
+namespace {
+
+// Folds every byte into the archive's hash slot on its way out, and gathers the many small
+// pieces (fill, records) into large writes while passing large entry data straight through.
+class ChecksummedSink {
+public:
+    ChecksummedSink(platform::ReplacingFile& file, HashSlots& hashes)
+        : file_(file), hashes_(hashes) {
+        buffer_.reserve(kBufferSize);
+        hashes_.reset(HashSlots::kArchiveSlot);
+    }
+
+    bool put(std::span<const std::byte> bytes) {
+        hashes_.fold(HashSlots::kArchiveSlot, bytes);
+        if (buffer_.size() + bytes.size() > kBufferSize && !flush()) return false;
+        if (bytes.size() >= kBufferSize) return file_.write(bytes);
+        buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+        return true;
+    }
+
+    bool flush() {
+        const bool ok = file_.write(buffer_);
+        buffer_.clear();
+        return ok;
+    }
+
+private:
+    static constexpr size_t kBufferSize = 64 * 1024;
+
+    platform::ReplacingFile& file_;
+    HashSlots& hashes_;
+    std::vector<std::byte> buffer_;
+};
+
+void putLittleEndian32(std::byte* at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<std::byte>(value >> (8 * i));
+}
+
+std::array<std::byte, 16> encodeHeader(const ArchiveHeader& header) {
+    std::array<std::byte, 16> bytes{};
+    std::memcpy(bytes.data(), "Lumbra", 6);
+    bytes[6] = std::byte{header.flag};
+    bytes[7] = std::byte{header.kind};
+    putLittleEndian32(bytes.data() + 8, header.dataAreaSize);
+    putLittleEndian32(bytes.data() + 12, header.entryCount);
+    return bytes;
+}
+
+bool writeBody(ChecksummedSink& sink, const ArchiveHeader& header,
+               std::span<const PackerSlot> slots) {
+    static constexpr std::array<std::byte, kDataAlignment> kZeros{};
+    if (!sink.put(encodeHeader(header))) return false;
+    for (const PackerSlot& slot : slots) {
+        const uint32_t size = slot.record.storedSize();
+        if (size == 0) continue;
+        if (slot.data == nullptr) return false;
+        if (!sink.put({static_cast<const std::byte*>(slot.data), size})) return false;
+        const uint32_t fill = static_cast<uint32_t>(paddedSize(size) - size);
+        if (!sink.put(std::span(kZeros).first(fill))) return false;
+    }
+    for (const PackerSlot& slot : slots) {
+        if (!sink.put(slot.record.bytes())) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool writeArchive(std::string_view path, const ArchiveHeader& header,
+                  std::span<const PackerSlot> slots, HashSlots& hashes) {
+    auto file = platform::ReplacingFile::create(path);
+    if (!file) return false;
+    ChecksummedSink sink(*file, hashes);
+    if (!writeBody(sink, header, slots) || !sink.flush()) return false;
+    const uint16_t crc = hashes.value(HashSlots::kArchiveSlot);
+    const std::array<std::byte, 2> trailer{static_cast<std::byte>(crc & 0xFF),
+                                           static_cast<std::byte>(crc >> 8)};
+    return file->write(trailer) && file->commit();
+}
+
+}  // namespace lumbra::manager

@@ -1,0 +1,38 @@
+// A shared library loaded at run time, released when the object goes away.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace lumbra::platform {
+
+class DynamicLibrary {
+public:
+    // nullopt when the file cannot be loaded as a library.
+    static std::optional<DynamicLibrary> open(std::u16string_view path);
+
+    // An empty object that holds no library.
+    DynamicLibrary() = default;
+    DynamicLibrary(DynamicLibrary&&) noexcept = default;
+    DynamicLibrary& operator=(DynamicLibrary&&) noexcept = default;
+    ~DynamicLibrary() = default;
+
+    // The exported function of that name, or null (always null when empty).
+    void* symbol(const char* name) const;
+
+    template <typename Function>
+    bool bind(const char* name, Function& out) const {
+        out = reinterpret_cast<Function>(symbol(name));
+        return out != nullptr;
+    }
+
+private:
+    struct Closer {
+        void operator()(void* handle) const;
+    };
+    explicit DynamicLibrary(void* handle) : handle_(handle) {}
+    std::unique_ptr<void, Closer> handle_;
+};
+
+}  // namespace lumbra::platform

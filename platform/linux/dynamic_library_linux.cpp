@@ -1,0 +1,24 @@
+#include <dlfcn.h>
+
+#include "platform/dynamic_library.h"
+#include "platform/utf16.h"
+
+namespace lumbra::platform {
+
+std::optional<DynamicLibrary> DynamicLibrary::open(std::u16string_view path) {
+    const std::string native = utf16ToUtf8(path);
+    // RTLD_LOCAL keeps one plug-in's symbols from satisfying another's: every plug-in exports
+    // the same names.
+    void* handle = dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) return std::nullopt;
+    return DynamicLibrary(handle);
+}
+
+void* DynamicLibrary::symbol(const char* name) const {
+    // dlsym on a null handle would search the whole process, not this library.
+    return handle_ ? dlsym(handle_.get(), name) : nullptr;
+}
+
+void DynamicLibrary::Closer::operator()(void* handle) const { dlclose(handle); }
+
+}  // namespace lumbra::platform

@@ -1,0 +1,13 @@
+// Conversions between UTF-8 and UTF-16. Invalid input becomes U+FFFD rather than an error:
+// these serve paths and messages, where showing something beats failing.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lumbra::platform {
+
+std::u16string utf8ToUtf16(std::string_view text);
+std::string utf16ToUtf8(std::u16string_view text);
+
+}  // namespace lumbra::platform
