@@ -19,6 +19,7 @@ uint16_t hashOf(uint32_t slot) {
 struct CheckValue {
     std::string_view text;
     uint16_t crc;
+    friend void PrintTo(const CheckValue& v, std::ostream* os) { *os << '"' << v.text << '"'; }
 };
 
 class Crc16CheckValues : public ::testing::TestWithParam<CheckValue> {};

@@ -8,6 +8,10 @@ struct MakeCase {
     uint32_t interfaceNumber, stable, year, month, day, revision;
     bool accepted;
     uint32_t word;
+    friend void PrintTo(const MakeCase& c, std::ostream* os) {
+        *os << c.interfaceNumber << ',' << c.stable << ',' << c.year << '-' << c.month << '-'
+            << c.day << ',' << c.revision;
+    }
 };
 
 class MakeInterfaceVersionTest : public ::testing::TestWithParam<MakeCase> {};

@@ -13,6 +13,7 @@ struct BytewiseCodec {
     int32_t type;
     int32_t otherType;  // the sibling's type, which this plug-in must refuse
     uint8_t mask;
+    friend void PrintTo(const BytewiseCodec& c, std::ostream* os) { *os << c.name; }
 };
 
 class BytewiseTest : public ::testing::TestWithParam<BytewiseCodec> {

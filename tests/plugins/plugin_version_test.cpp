@@ -11,6 +11,7 @@ struct BuiltPlugin {
     uint32_t word;
     LBMP_EncodePair pair;
     int32_t decodeType;
+    friend void PrintTo(const BuiltPlugin& p, std::ostream* os) { *os << p.name; }
 };
 
 class PluginVersionTest : public ::testing::TestWithParam<BuiltPlugin> {
