@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "platform/directory_listing.h"
-#include "platform/utf16.h"
+#include "platform/linux/native_path.h"
 
 namespace lumbra::platform {
 namespace {
@@ -21,15 +21,22 @@ bool isDirectory(const std::string& directory, const dirent& entry) {
 
 std::vector<DirectoryEntry> listDirectory(std::u16string_view directoryPrefix,
                                           std::u16string_view pattern) {
+    // The prefix is a plain prefix of the search pattern, as on Windows: whatever follows its
+    // last separator narrows the names rather than naming a directory.
+    const std::string prefix = nativePath(directoryPrefix);
+    const size_t cut = prefix.rfind('/');
+    const std::string directory = cut == std::string::npos ? "" : prefix.substr(0, cut + 1);
+    const std::u16string namePattern =
+        utf8ToUtf16(prefix.substr(directory.size())) + std::u16string(pattern);
+
     std::vector<DirectoryEntry> entries;
-    const std::string directory = utf16ToUtf8(directoryPrefix);
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(directory.empty() ? "." : directory.c_str()),
                                             closedir);
     if (!dir) return entries;
     while (const dirent* entry = readdir(dir.get())) {
-        const std::u16string name = utf8ToUtf16(entry->d_name);
-        if (!matchesWildcard(name, pattern)) continue;
-        entries.push_back({name, isDirectory(directory, *entry)});
+        std::u16string name = utf8ToUtf16(entry->d_name);
+        if (!matchesWildcard(name, namePattern)) continue;
+        entries.push_back({std::move(name), isDirectory(directory, *entry)});
     }
     return entries;
 }

@@ -1,12 +1,12 @@
 #include <dlfcn.h>
 
 #include "platform/dynamic_library.h"
-#include "platform/utf16.h"
+#include "platform/linux/native_path.h"
 
 namespace lumbra::platform {
 
 std::optional<DynamicLibrary> DynamicLibrary::open(std::u16string_view path) {
-    const std::string native = utf16ToUtf8(path);
+    const std::string native = nativePath(path);
     // RTLD_LOCAL keeps one plug-in's symbols from satisfying another's: every plug-in exports
     // the same names.
     void* handle = dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL);
