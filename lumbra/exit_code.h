@@ -1,0 +1,15 @@
+// The exit codes of every lumbra command.
+#pragma once
+
+namespace lumbra::cli {
+
+enum ExitCode : int {
+    kExitSound = 0,   // everything asked for was done and every archive is sound
+    kExitFaults = 1,  // faults were found (or, for `plugins`, nothing could be loaded)
+    kExitError = 2,   // a usage error or an input/output error
+};
+
+// The worse of two outcomes.
+constexpr ExitCode worse(ExitCode a, ExitCode b) { return a > b ? a : b; }
+
+}  // namespace lumbra::cli
