@@ -1,0 +1,33 @@
+// Running another program to its end, for the end-to-end tests and the benchmarks.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace lumbra::platform {
+
+struct ChildProcessRequest {
+    std::filesystem::path program;
+    std::vector<std::string> arguments;  // after the program's name
+    std::filesystem::path workingDirectory;  // empty: the caller's
+    // Variables set (or replaced) on top of the caller's environment.
+    std::vector<std::pair<std::string, std::string>> environment;
+    // Standard input is always empty (not a terminal); output and error are captured.
+};
+
+struct ChildProcessResult {
+    int exitCode = -1;  // -1 when the program did not end normally (killed by a signal)
+    std::string standardOutput;
+    std::string standardError;
+    double seconds = 0;               // wall-clock time from start to end
+    uint64_t peakMemoryBytes = 0;     // largest resident set of the child
+};
+
+// nullopt when the program cannot be started.
+std::optional<ChildProcessResult> runChildProcess(const ChildProcessRequest& request);
+
+}  // namespace lumbra::platform

@@ -1,0 +1,19 @@
+// The text console of a program run from a terminal or a script.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lumbra::platform {
+
+// True when standard input is an interactive terminal a person can answer on.
+bool standardInputIsTerminal();
+
+// Writes text to standard error in the console's encoding, as is (no line end added).
+void writeStandardError(std::u16string_view text);
+
+// The next line of standard input without its line end; nullopt at the end of input.
+std::optional<std::u16string> readStandardInputLine();
+
+}  // namespace lumbra::platform

@@ -1,0 +1,20 @@
+// What the tool asks the file system about a path without opening it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace lumbra::platform {
+
+enum class PathKind { missing, file, directory };
+
+// Anything that is neither a folder nor a file that can be opened as one (a missing path, a
+// path that cannot be looked up) is `missing`.
+PathKind pathKind(std::u16string_view path);
+
+// The last-write time of the path's directory entry as a Windows file time: 100 ns units
+// since 1601-01-01 UTC, no time-zone conversion. nullopt when nothing matches the path.
+std::optional<uint64_t> lastWriteTime(std::u16string_view path);
+
+}  // namespace lumbra::platform

@@ -1,0 +1,40 @@
+#include <sys/stat.h>
+
+#include "platform/file_status.h"
+#include "platform/text_encoding.h"
+
+namespace lumbra::platform {
+namespace {
+
+// Seconds from 1601-01-01 to 1970-01-01, the two epochs.
+constexpr int64_t kEpochDifferenceSeconds = 11644473600;
+constexpr int64_t kTicksPerSecond = 10'000'000;
+
+std::optional<struct stat> statPath(std::u16string_view path) {
+    const auto native = toNativePath(path);
+    if (!native || native->empty()) return std::nullopt;
+    struct stat info {};
+    if (::stat(native->c_str(), &info) != 0) return std::nullopt;
+    return info;
+}
+
+}  // namespace
+
+PathKind pathKind(std::u16string_view path) {
+    const auto info = statPath(path);
+    if (!info) return PathKind::missing;
+    if (S_ISDIR(info->st_mode)) return PathKind::directory;
+    return S_ISREG(info->st_mode) ? PathKind::file : PathKind::missing;
+}
+
+std::optional<uint64_t> lastWriteTime(std::u16string_view path) {
+    const auto info = statPath(path);
+    if (!info) return std::nullopt;
+    const int64_t ticks = (static_cast<int64_t>(info->st_mtim.tv_sec) + kEpochDifferenceSeconds) *
+                              kTicksPerSecond +
+                          info->st_mtim.tv_nsec / 100;
+    // A time before 1601 has no file-time form; the earliest one stands in for it.
+    return ticks < 0 ? 0 : static_cast<uint64_t>(ticks);
+}
+
+}  // namespace lumbra::platform

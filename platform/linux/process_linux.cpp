@@ -1,0 +1,23 @@
+#include <unistd.h>
+
+#include <climits>
+
+#include "platform/process.h"
+#include "platform/utf16.h"
+
+namespace lumbra::platform {
+
+std::u16string programPath() {
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer) return {};
+    return utf8ToUtf16(std::string_view(buffer, static_cast<size_t>(length)));
+}
+
+std::vector<std::u16string> programArguments(int argc, char** argv) {
+    std::vector<std::u16string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.push_back(utf8ToUtf16(argv[i]));
+    return arguments;
+}
+
+}  // namespace lumbra::platform

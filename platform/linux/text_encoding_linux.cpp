@@ -1,0 +1,114 @@
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/text_encoding.h"
+#include "platform/utf16.h"
+
+namespace lumbra::platform {
+namespace {
+
+constexpr const char* kDefaultArchiveCodePage = "CP932";
+
+std::string archiveCodePageName() {
+    const char* name = std::getenv("LUMBRA_CODEPAGE");
+    return (name != nullptr && *name != '\0') ? name : kDefaultArchiveCodePage;
+}
+
+class Converter {
+public:
+    Converter(const std::string& to, const std::string& from)
+        : handle_(iconv_open(to.c_str(), from.c_str())) {}
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    ~Converter() {
+        if (valid()) iconv_close(handle_);
+    }
+    bool valid() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
+
+    // Converts all of input. An invalid or unconvertible sequence is skipped by one byte and
+    // replaced by `replacement`, or, when there is none, ends the conversion with nullopt.
+    std::optional<std::string> convert(std::string_view input,
+                                       std::optional<std::string_view> replacement) {
+        iconv(handle_, nullptr, nullptr, nullptr, nullptr);
+        std::string output;
+        char chunk[256];
+        auto* in = const_cast<char*>(input.data());
+        size_t inLeft = input.size();
+        while (true) {
+            char* out = chunk;
+            size_t outLeft = sizeof chunk;
+            const size_t result = inLeft > 0 ? iconv(handle_, &in, &inLeft, &out, &outLeft)
+                                             : iconv(handle_, nullptr, nullptr, &out, &outLeft);
+            output.append(chunk, static_cast<size_t>(out - chunk));
+            if (result != static_cast<size_t>(-1)) {
+                if (inLeft == 0) return output;
+                continue;
+            }
+            if (errno == E2BIG) continue;
+            if (!replacement) return std::nullopt;
+            output.append(*replacement);
+            ++in;
+            --inLeft;
+        }
+    }
+
+private:
+    iconv_t handle_;
+};
+
+// One pair of converters per thread, reopened when LUMBRA_CODEPAGE changes.
+struct CodePageConverters {
+    std::string name;
+    std::optional<Converter> fromUtf8;
+    std::optional<Converter> toUtf8;
+};
+
+CodePageConverters& converters() {
+    thread_local CodePageConverters current;
+    const std::string name = archiveCodePageName();
+    if (!current.fromUtf8 || current.name != name) {
+        current.fromUtf8.reset();
+        current.toUtf8.reset();
+        current.name = name;
+        current.fromUtf8.emplace(name, "UTF-8");
+        current.toUtf8.emplace("UTF-8", name);
+    }
+    return current;
+}
+
+bool hasLoneSurrogate(std::u16string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::string> toArchiveCodePage(std::u16string_view text) {
+    if (hasLoneSurrogate(text)) return std::nullopt;
+    auto& pair = converters();
+    if (!pair.fromUtf8->valid()) return std::nullopt;
+    return pair.fromUtf8->convert(utf16ToUtf8(text), std::nullopt);
+}
+
+std::u16string fromArchiveCodePage(std::string_view text) {
+    auto& pair = converters();
+    if (!pair.toUtf8->valid()) return utf8ToUtf16(text);
+    return utf8ToUtf16(*pair.toUtf8->convert(text, "\xEF\xBF\xBD"));
+}
+
+std::optional<std::string> toNativePath(std::u16string_view path) {
+    if (hasLoneSurrogate(path)) return std::nullopt;
+    return utf16ToUtf8(path);
+}
+
+}  // namespace lumbra::platform

@@ -1,0 +1,34 @@
+// A file opened for reading whole, closed when the object goes away.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace lumbra::platform {
+
+class ReadableFile {
+public:
+    // nullopt when the path does not name a regular file that can be opened for reading.
+    static std::optional<ReadableFile> open(std::u16string_view path);
+
+    ReadableFile(ReadableFile&& other) noexcept;
+    ReadableFile& operator=(ReadableFile&&) = delete;
+    ~ReadableFile();
+
+    // The file's length when it was opened.
+    uint64_t size() const { return size_; }
+
+    // Fills all of buffer from the current position; false on an error or an early end.
+    bool readExactly(std::span<std::byte> buffer);
+
+private:
+    ReadableFile(int descriptor, uint64_t size) : descriptor_(descriptor), size_(size) {}
+
+    int descriptor_;
+    uint64_t size_;
+};
+
+}  // namespace lumbra::platform
