@@ -1,0 +1,157 @@
+#include "tool/ArchiveBuild.h"
+
+#include <cstdint>
+#include <limits>
+#include <new>
+
+#include "platform/readable_file.h"
+#include "platform/text_encoding.h"
+#include "tool/LumbraUtils.h"
+#include "tool/Messages.h"
+
+namespace brimforge {
+namespace {
+
+constexpr uint32_t kEntryCrcSlot = 0;
+
+// Empties the manager's packer when the build ends, before the buffers it points into go.
+class PackerLease {
+public:
+    explicit PackerLease(const LumbraManagerFunctions& manager) : manager_(manager) {}
+    PackerLease(const PackerLease&) = delete;
+    PackerLease& operator=(const PackerLease&) = delete;
+    ~PackerLease() { manager_.DestroyPacker(); }
+
+private:
+    const LumbraManagerFunctions& manager_;
+};
+
+}  // namespace
+
+std::optional<EntryBuffer> ReadSourceFile(std::u16string_view path) {
+    auto file = lumbra::platform::ReadableFile::open(path);
+    if (!file || file->size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+    auto buffer = EntryBuffer::Allocate(static_cast<size_t>(file->size()));
+    if (!buffer || !file->readExactly(buffer->bytes())) return std::nullopt;
+    return buffer;
+}
+
+bool ArchiveBuild::Fail(std::u16string_view message) const {
+    ShowMessage(owner_, message, text::kCaptionError, MessageIcon::Error);
+    return false;
+}
+
+bool ArchiveBuild::Run(const ArchiveBuildRequest& request) {
+    const auto& records = request.records;
+    if (records.empty() || records.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+        return false;
+    }
+    const auto count = static_cast<uint32_t>(records.size());
+    std::vector<EntryBuffer> buffers;
+    try {
+        buffers.resize(count);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (manager_.CreatePacker(request.packerKind, request.packerFlag, count) == 0) {
+        return Fail(text::kPackerCreateFailed);
+    }
+    // Declared after the buffers, so destroyed before them.
+    const PackerLease packer(manager_);
+
+    for (uint32_t index = 0; index < count; ++index) {
+        if (!RecordEntry(index, records[index], buffers[index])) return false;
+        if (request.progress != nullptr &&
+            request.progress(request.userData, static_cast<int32_t>(index),
+                             static_cast<int32_t>(count)) == 0) {
+            return Fail(text::kBuildCancelledByUser);
+        }
+    }
+    manager_.ResolvePosition();
+    const auto path = lumbra::platform::toNativePath(request.outputPath);
+    if (!path || manager_.SaveToFileA(path->c_str()) == 0) return Fail(text::kWriteFailed);
+    return true;
+}
+
+bool ArchiveBuild::RecordEntry(uint32_t index, const TBrimforgeTargetFileInfo& record,
+                               EntryBuffer& slot) {
+    if (manager_.IsSupportedEncodeType(kAnyPlugin, record.EncodeType, record.CompressionLevel) == 0) {
+        return Fail(text::kUnsupportedEncodeType);
+    }
+    std::optional<EntryBuffer> source = ReadSourceFile(record.FileFullPath);
+    if (!source) return Fail(text::fileFailure(record.FileFullPath, text::kFileOpenFailed));
+    // The source buffer is released inside these calls (or becomes the entry's own bytes), so
+    // only one source file is in memory at a time.
+    std::optional<StoredEntry> entry = record.PreEncoded
+                                           ? TakePreEncoded(record, std::move(*source))
+                                           : Encode(record, std::move(*source));
+    if (!entry) return false;
+    slot = std::move(entry->bytes);
+
+    int32_t crcFlag = 0;
+    uint16_t crc = 0;
+    if (manager_.InitHashValue(kEntryCrcSlot) != 0) {
+        crcFlag = 1;
+        if (manager_.ComputeHash(kEntryCrcSlot, slot.data(), entry->storedSize) == 0) {
+            return Fail(text::kCrcComputeFailed);
+        }
+        if (manager_.GetHashValue(kEntryCrcSlot, &crc) == 0) return Fail(text::kCrcGetFailed);
+    }
+
+    LB_FileTime lastWrite{};
+    if (!GetFileLastWriteTime(record.FileFullPath, lastWrite)) {
+        return Fail(text::fileFailure(record.FileFullPath, text::kLastWriteTimeFailed));
+    }
+
+    const auto name = lumbra::platform::toArchiveCodePage(record.Name);
+    const auto ext = lumbra::platform::toArchiveCodePage(record.Ext);
+    if (!name || !ext ||
+        manager_.SetPackingInfoA(index, name->c_str(), ext->c_str(), entry->decodedSize,
+                                 entry->storedSize, record.EncodeType, crcFlag, crc, &lastWrite,
+                                 slot.data()) == 0) {
+        return Fail(text::kPackingInfoFailed);
+    }
+    return true;
+}
+
+std::optional<ArchiveBuild::StoredEntry> ArchiveBuild::Encode(const TBrimforgeTargetFileInfo& record,
+                                                              EntryBuffer source) {
+    const auto decodedSize = static_cast<uint32_t>(source.size());
+    uint32_t capacity = 0;
+    if (manager_.GetMaximumEncodedLength(kAnyPlugin, record.EncodeType, record.CompressionLevel,
+                                         decodedSize, &capacity) == 0) {
+        Fail(text::kMaximumEncodedLengthFailed);
+        return std::nullopt;
+    }
+    auto encoded = EntryBuffer::Allocate(capacity);
+    if (!encoded) {
+        Fail(text::kMemoryAllocationFailed);
+        return std::nullopt;
+    }
+    uint32_t length = capacity;
+    // A length beyond the capacity would mean the plug-in wrote past the buffer it was given.
+    if (manager_.Encode(kAnyPlugin, record.EncodeType, record.CompressionLevel, source.data(),
+                        decodedSize, encoded->data(), &length, nullptr, 0) == 0 ||
+        length > capacity) {
+        Fail(text::kEncodeFailed);
+        return std::nullopt;
+    }
+    source = EntryBuffer();
+    encoded->ShrinkTo(length);
+    return StoredEntry{std::move(*encoded), decodedSize, length};
+}
+
+std::optional<ArchiveBuild::StoredEntry> ArchiveBuild::TakePreEncoded(
+    const TBrimforgeTargetFileInfo& record, EntryBuffer source) {
+    const auto storedSize = static_cast<uint32_t>(source.size());
+    uint32_t decodedSize = 0;
+    if (manager_.GetDecodedLength(kAnyPlugin, record.EncodeType, source.data(), storedSize,
+                                  &decodedSize) == 0) {
+        Fail(text::kDecodedLengthFailed);
+        return std::nullopt;
+    }
+    // The file's bytes are stored unchanged, so the buffer they were read into is the entry's.
+    return StoredEntry{std::move(source), decodedSize, storedSize};
+}
+
+}  // namespace brimforge

@@ -1,0 +1,53 @@
+// One run of BuildArchive: the fixed sequence of manager calls that turns build records into
+// an archive file, with the message of every failed step and the clean-up after it.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "tool/BrimforgeUtils.h"
+#include "tool/EntryBuffer.h"
+
+namespace brimforge {
+
+struct ArchiveBuildRequest {
+    int32_t packerKind;
+    int32_t packerFlag;
+    std::span<const TBrimforgeTargetFileInfo> records;
+    BuildProgressCallback progress;
+    void* userData;
+    std::u16string_view outputPath;
+};
+
+class ArchiveBuild {
+public:
+    ArchiveBuild(const LumbraManagerFunctions& manager, WindowHandle owner)
+        : manager_(manager), owner_(owner) {}
+
+    bool Run(const ArchiveBuildRequest& request);
+
+private:
+    // What one entry hands to the packer.
+    struct StoredEntry {
+        EntryBuffer bytes;
+        uint32_t decodedSize = 0;
+        uint32_t storedSize = 0;
+    };
+
+    bool RecordEntry(uint32_t index, const TBrimforgeTargetFileInfo& record, EntryBuffer& slot);
+    std::optional<StoredEntry> Encode(const TBrimforgeTargetFileInfo& record, EntryBuffer source);
+    std::optional<StoredEntry> TakePreEncoded(const TBrimforgeTargetFileInfo& record,
+                                              EntryBuffer source);
+    bool Fail(std::u16string_view message) const;
+
+    const LumbraManagerFunctions& manager_;
+    WindowHandle owner_;
+};
+
+// The whole file as one buffer; nullopt when it cannot be opened or read whole, when memory
+// for it cannot be had, or when it holds 4 GiB or more (more than an entry's size can say).
+std::optional<EntryBuffer> ReadSourceFile(std::u16string_view path);
+
+}  // namespace brimforge

@@ -1,0 +1,28 @@
+#include "tool/BrimforgeUtils.h"
+
+#include "tool/ArchiveBuild.h"
+
+namespace brimforge {
+
+TBrimforgeUtils::TBrimforgeUtils(const LumbraManagerFunctions& manager) : manager_(manager) {}
+
+bool TBrimforgeUtils::LoadConfig(std::u16string_view fileName) {
+    return config_.LoadFromFile(fileName);
+}
+
+bool TBrimforgeUtils::LoadPlugins() {
+    const std::u16string directory = config_.LumbraManagerPluginDirectory;
+    return manager_.LoadPluginW(directory.c_str()) != 0;
+}
+
+void TBrimforgeUtils::UnloadPlugins() { (void)manager_.UnloadPlugin(); }
+
+bool TBrimforgeUtils::BuildArchive(WindowHandle owner, int32_t packerKind, int32_t packerFlag,
+                                   std::span<const TBrimforgeTargetFileInfo> records,
+                                   BuildProgressCallback progress, void* userData,
+                                   std::u16string_view outputPath) const {
+    ArchiveBuild build(manager_, owner);
+    return build.Run({packerKind, packerFlag, records, progress, userData, outputPath});
+}
+
+}  // namespace brimforge

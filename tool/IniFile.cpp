@@ -1,0 +1,56 @@
+#include "tool/IniFile.h"
+
+#include <ranges>
+
+#include "tool/TextCompare.h"
+#include "tool/TextFile.h"
+
+namespace brimforge {
+
+IniFile IniFile::Parse(std::u16string_view text) {
+    IniFile ini;
+    for (const std::u16string_view rawLine : SplitLines(text)) {
+        const std::u16string_view line = TrimBlanks(rawLine);
+        if (line.empty() || line.front() == u';') continue;
+        if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
+            ini.sections_.push_back({std::u16string(TrimBlanks(line.substr(1, line.size() - 2))), {}});
+            continue;
+        }
+        if (ini.sections_.empty()) continue;
+        Line entry;
+        if (const size_t equals = line.find(u'='); equals != std::u16string_view::npos) {
+            entry.key = TrimBlanks(line.substr(0, equals));
+            entry.value = TrimBlanks(line.substr(equals + 1));
+            entry.isKeyLine = true;
+        }
+        ini.sections_.back().lines.push_back(std::move(entry));
+    }
+    return ini;
+}
+
+const IniFile::Section* IniFile::FindSection(std::u16string_view name) const {
+    for (const Section& section : sections_ | std::views::reverse) {
+        if (EqualsIgnoreCase(section.name, name)) return &section;
+    }
+    return nullptr;
+}
+
+std::optional<std::u16string_view> IniFile::ReadString(std::u16string_view section,
+                                                       std::u16string_view key) const {
+    const Section* found = FindSection(section);
+    if (found == nullptr) return std::nullopt;
+    for (const Line& line : found->lines | std::views::reverse) {
+        if (line.isKeyLine && EqualsIgnoreCase(line.key, key)) return line.value;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::u16string> IniFile::ReadSectionKeys(std::u16string_view section) const {
+    std::vector<std::u16string> keys;
+    if (const Section* found = FindSection(section)) {
+        for (const Line& line : found->lines) keys.push_back(line.key);
+    }
+    return keys;
+}
+
+}  // namespace brimforge

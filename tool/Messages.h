@@ -1,0 +1,88 @@
+// Every text that the packing tool shows, exactly as its users know them, and the few messages
+// that are put together from pieces. The window's own texts belong here too.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace brimforge::text {
+
+// ---- Captions and titles -------------------------------------------------------------------
+inline constexpr std::u16string_view kApplicationTitle = u"brimforge";
+inline constexpr std::u16string_view kCaptionError = u"エラー";
+inline constexpr std::u16string_view kCaptionWarning = u"警告";
+inline constexpr std::u16string_view kCaptionConfirm = u"確認";
+
+// ---- Settings, list file and plug-ins ------------------------------------------------------
+inline constexpr std::u16string_view kConfigLoadFailed = u"設定ファイルの読み込みに失敗しました。";
+inline constexpr std::u16string_view kListFileLoadFailed =
+    u"リストファイルの読み込みに失敗しました。ファイルパス指定とファイルの内容を確認してください。";
+inline constexpr std::u16string_view kPluginLoadFailed =
+    u"プラグインの読み込みに失敗しました。設定と作業ディレクトリを確認してください。";
+inline constexpr std::u16string_view kSilentBuildFailed =
+    u"Lumbra の作成に失敗しました。アプリケーションを終了します。";
+inline constexpr std::u16string_view kLineIgnored = u"次の行は無視されます\r\n";
+inline constexpr std::u16string_view kListLimitQuestion =
+    u"ファイル数が上限に達しました。\r\nLumbra の作成を中止しますか?";
+inline constexpr std::u16string_view kAddFailed =
+    u"ファイルを追加できません。\r\nファイル名が 21+3 文字になっていないか、既に同じファイル名のものが追加されています。";
+inline constexpr std::u16string_view kUsageInvalidParameters = u"パラメータ指定が不正です。";
+inline constexpr std::u16string_view kUsageSwitchingToWindow = u"通常起動に切り替えます。";
+
+// ---- The build ----------------------------------------------------------------------------
+inline constexpr std::u16string_view kBuildAborted = u"Lumbra の作成を中止します。";
+inline constexpr std::u16string_view kPackerCreateFailed = u"Lumbra を作成することができません。";
+inline constexpr std::u16string_view kUnsupportedEncodeType =
+    u"サポートしていないエンコード方式が指定されています。\r\nLumbra の作成を中止します。";
+inline constexpr std::u16string_view kMaximumEncodedLengthFailed =
+    u"エンコード後のサイズの取得に失敗しました。\r\nLumbra の作成を中止します。";
+inline constexpr std::u16string_view kMemoryAllocationFailed =
+    u"メモリの確保に失敗しました。\r\nLumbra の作成を中止します。";
+inline constexpr std::u16string_view kEncodeFailed =
+    u"エンコードに失敗しました。\r\nLumbra の作成を中止します。";
+inline constexpr std::u16string_view kDecodedLengthFailed =
+    u"デコード後のサイズの取得に失敗しました。\r\nLumbra の作成を中止します。";
+inline constexpr std::u16string_view kFileOpenFailed = u"ファイルを開けませんでした。";
+inline constexpr std::u16string_view kCrcComputeFailed =
+    u"CRC 値の計算に失敗しました。\r\nLumbra の作成を中止します。";
+inline constexpr std::u16string_view kCrcGetFailed =
+    u"CRC 値の取得に失敗しました。\r\nLumbra の作成を中止します。";
+inline constexpr std::u16string_view kLastWriteTimeFailed = u"ファイルの更新日時取得に失敗しました。";
+inline constexpr std::u16string_view kPackingInfoFailed =
+    u"ファイル情報の設定に失敗しました。\r\nLumbra の作成を中止します。";
+inline constexpr std::u16string_view kBuildCancelledByUser =
+    u"ユーザにより Lumbra の作成が中止されました。";
+inline constexpr std::u16string_view kWriteFailed =
+    u"ファイルの書き込みに失敗しました。\r\nLumbra の作成を中止します。";
+
+// ---- Names and version texts --------------------------------------------------------------
+inline constexpr std::u16string_view kEncodeTypeStore = u"無圧縮";
+inline constexpr std::u16string_view kEncodeTypeQuenza = u"Quenza";
+inline constexpr std::u16string_view kEncodeTypeFennick = u"Fennick";
+inline constexpr std::u16string_view kEncodeTypeNot = u"Not";
+inline constexpr std::u16string_view kEncodeTypeUnknown = u"Unknown";
+inline constexpr std::u16string_view kManagerVersionHeading = u"LumbraManager.dll:\r\n    ";
+inline constexpr std::u16string_view kManagerVersionError = u"ERROR";
+inline constexpr std::u16string_view kPluginVersionFailed =
+    u"プラグインバージョン情報取得に失敗しました。";
+
+// ---- Notes of the console, which has no dialog to show them in -----------------------------
+inline constexpr std::u16string_view kConsoleYesNoPrompt = u"[y/n] ";
+inline constexpr std::u16string_view kConsoleTookDefaultYes =
+    u"(no terminal to answer on: answered Yes)";
+inline constexpr std::u16string_view kConsoleNoWindow =
+    u"brimforge: the main window cannot be opened here; nothing was built.";
+
+// ---- Messages put together from pieces ----------------------------------------------------
+
+// The usage text; programFileName is the running program's file name without its folder.
+std::u16string usageText(std::u16string_view programFileName);
+
+// "<path>\r\n<failure>\r\nLumbra の作成を中止します。", the form of the per-file build failures.
+std::u16string fileFailure(std::u16string_view path, std::u16string_view failure);
+
+// The caption of the list reader's add-failure message: "[name][ext] path".
+std::u16string addFailedCaption(std::u16string_view name, std::u16string_view ext,
+                                std::u16string_view path);
+
+}  // namespace brimforge::text

@@ -1,0 +1,32 @@
+#include "tool/ProgramStart.h"
+
+#include "platform/console.h"
+#include "tool/BrimforgeSilent.h"
+#include "tool/MessageBox.h"
+#include "tool/Messages.h"
+
+namespace brimforge {
+
+int RunProgram(std::vector<std::u16string> arguments, std::u16string_view programPath,
+               const MainWindowRunner& runMainWindow) {
+    std::u16string uncaughtError;
+    if (!arguments.empty()) {
+        SilentModeResult silent = RunSilentMode(std::move(arguments), programPath);
+        if (silent.programEnds) return silent.archiveWritten ? kExitArchiveWritten : kExitBuildFailed;
+        uncaughtError = std::move(silent.uncaughtError);
+    }
+    if (runMainWindow) {
+        if (const auto exitCode = runMainWindow()) return *exitCode;
+    }
+    // No window to fall back to: what the window would have left unsaid is said here, since
+    // this is the user's only chance to learn why nothing was built.
+    if (!uncaughtError.empty()) {
+        ShowMessage(nullptr, uncaughtError, text::kApplicationTitle, MessageIcon::Error);
+    }
+    std::u16string note(text::kConsoleNoWindow);
+    note += u'\n';
+    lumbra::platform::writeStandardError(note);
+    return kExitNoWindow;
+}
+
+}  // namespace brimforge

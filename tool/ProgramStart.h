@@ -1,0 +1,26 @@
+// The program's start: the command-line mode when there are arguments, else (or when that
+// mode gives up before building) the main window.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brimforge {
+
+// Exit codes of the program.
+inline constexpr int kExitArchiveWritten = 0;
+inline constexpr int kExitBuildFailed = 1;  // the command-line build was attempted and failed
+inline constexpr int kExitNoWindow = 2;     // the main window was due but cannot open here
+
+// Runs the main window until it is closed and returns the program's exit code; nullopt when
+// no window can be opened (no display, or a program built without one).
+using MainWindowRunner = std::function<std::optional<int>()>;
+
+// arguments: after the program's own path. runMainWindow may be empty.
+int RunProgram(std::vector<std::u16string> arguments, std::u16string_view programPath,
+               const MainWindowRunner& runMainWindow);
+
+}  // namespace brimforge

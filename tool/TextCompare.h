@@ -1,0 +1,20 @@
+// Case-insensitive comparison and trimming of UTF-16 text, as the tool's ini sections, keys,
+// extensions and entry names need them.
+#pragma once
+
+#include <string_view>
+
+namespace brimforge {
+
+// Lower-case partner of c for the letters of ASCII, Latin-1, Greek, Cyrillic and the
+// full-width Latin forms; every other code unit is its own partner.
+char16_t FoldCase(char16_t c);
+
+bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b);
+
+// The text without the characters from U+0000 to U+0020 at both ends.
+std::u16string_view TrimBlanks(std::u16string_view text);
+
+inline bool IsBlank(char16_t c) { return c <= u' '; }
+
+}  // namespace brimforge
