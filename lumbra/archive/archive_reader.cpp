@@ -1,0 +1,98 @@
+#include "lumbra/archive/archive_reader.h"
+
+#include <algorithm>
+#include <array>
+
+#include "lumbra/archive/archive_format.h"
+#include "lumbra/archive/archive_scan.h"
+#include "lumbra/archive/entry_placement.h"
+#include "lumbra/archive/entry_records.h"
+
+namespace lumbra::archive {
+namespace {
+
+constexpr uint64_t kSmallestArchive = kHeaderSize + kClosingCrcSize;
+
+void checkMagic(std::span<const std::byte> start, FaultLog& faults) {
+    for (size_t i = 0; i < std::min(start.size(), kMagic.size()); ++i) {
+        if (std::to_integer<char>(start[i]) != kMagic[i]) {
+            faults.add(std::nullopt, i, "the file does not start with \"Lumbra\": not an archive, or a damaged one");
+            return;
+        }
+    }
+}
+
+ArchiveHeader parseHeader(std::span<const std::byte, kHeaderSize> bytes, FaultLog& faults) {
+    namespace f = header_field;
+    const ArchiveHeader header{std::to_integer<uint8_t>(bytes[f::kFlag]),
+                               std::to_integer<uint8_t>(bytes[f::kKind]),
+                               loadU32(bytes, f::kDataAreaSize), loadU32(bytes, f::kEntryCount)};
+    if (header.flag != kFlagByte) {
+        faults.add(std::nullopt, f::kFlag,
+                   "the flag byte is " + std::to_string(header.flag) + ", not 0");
+    }
+    if (header.kind != kKindByte) {
+        faults.add(std::nullopt, f::kKind,
+                   "the kind byte is " + std::to_string(header.kind) + ", not 3");
+    }
+    return header;
+}
+
+std::string lengthFault(const ArchiveHeader& header, uint64_t expected, uint64_t actual) {
+    const uint64_t difference = expected > actual ? expected - actual : actual - expected;
+    return "the header's data-area size " + std::to_string(header.dataAreaSize) +
+           " and entry count " + std::to_string(header.entryCount) + " make an archive of " +
+           std::to_string(expected) + " bytes, but the file has " + std::to_string(actual) +
+           " (" + std::to_string(difference) + (expected > actual ? " missing)" : " too many)");
+}
+
+}  // namespace
+
+std::string entryNumber(uint32_t index) { return "entry " + std::to_string(uint64_t{index} + 1); }
+
+ArchiveIndex readArchive(ByteSource& source, const ReadProgress& progress) {
+    ArchiveIndex archive;
+    archive.fileSize = source.size();
+
+    std::array<std::byte, kHeaderSize> headerBytes{};
+    const auto available = std::span(headerBytes).first(
+        static_cast<size_t>(std::min<uint64_t>(kHeaderSize, archive.fileSize)));
+    source.read(0, available);
+    checkMagic(available, archive.faults);
+    if (archive.fileSize < kSmallestArchive) {
+        archive.faults.add(std::nullopt, archive.fileSize,
+                           "the file ends after " + std::to_string(archive.fileSize) +
+                               " bytes; even an archive without entries has 18");
+        return archive;
+    }
+
+    archive.header = parseHeader(headerBytes, archive.faults);
+    const uint64_t expected = archiveLength(archive.header.dataAreaSize, archive.header.entryCount);
+    if (expected != archive.fileSize) {
+        archive.faults.add(std::nullopt, header_field::kDataAreaSize,
+                           lengthFault(archive.header, expected, archive.fileSize));
+        return archive;
+    }
+    archive.tableFound = true;
+
+    // The length check bounds the table by the file's size.
+    const uint64_t tableOffset = kHeaderSize + archive.header.dataAreaSize;
+    std::vector<std::byte> table(static_cast<size_t>(kRecordSize * archive.header.entryCount));
+    source.read(tableOffset, table);
+    archive.entries = parseEntryRecords(table, tableOffset, archive.faults);
+    table = {};
+
+    checkEntryPlacement(archive.entries, archive.header.dataAreaSize, archive.faults);
+    scanArchiveBytes(source, archive.header.dataAreaSize, archive.entries, archive.faults,
+                     progress);
+    return archive;
+}
+
+std::vector<std::byte> readStoredBytes(ByteSource& source, const ArchiveEntry& entry) {
+    if (!entry.dataSound) throw ReadError("the data of " + entryNumber(entry.index) + " is not sound");
+    std::vector<std::byte> bytes(entry.storedSize);
+    source.read(entry.dataFileOffset(), bytes);
+    return bytes;
+}
+
+}  // namespace lumbra::archive

@@ -1,0 +1,58 @@
+// Reading a Lumbra archive without trusting it.
+//
+// readArchive checks the whole file before a caller uses any field: the magic, the flag and
+// kind bytes, that the length is 18 + data-area size + 48 x entry count, every record's
+// zero fill and CRC flag, that every entry's data lies in the data area where the packer puts
+// it and apart from every other entry's, the zero fill of the data area, each entry's CRC-16
+// where its flag is set, and the closing CRC-16. Every problem becomes a fault naming the
+// entry and the byte it concerns. Memory use is bounded by the file's size: the entry table
+// is read only after the length check, and the data area is read in fixed-size chunks.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "lumbra/archive/archive_entry.h"
+#include "lumbra/archive/archive_fault.h"
+#include "lumbra/archive/byte_source.h"
+
+namespace lumbra::archive {
+
+struct ArchiveHeader {
+    uint8_t flag = 0;
+    uint8_t kind = 0;
+    uint32_t dataAreaSize = 0;
+    uint32_t entryCount = 0;
+};
+
+struct ArchiveIndex {
+    uint64_t fileSize = 0;
+    ArchiveHeader header;
+    // The length matches the header, so the entry table was found and read; otherwise there
+    // are no entries and a fault says why.
+    bool tableFound = false;
+    std::vector<ArchiveEntry> entries;
+    FaultLog faults;
+
+    bool sound() const { return faults.empty(); }
+};
+
+// Called while the file is read: bytes read so far, bytes to read in all.
+using ReadProgress = std::function<void(uint64_t done, uint64_t total)>;
+
+// Throws ReadError when the source cannot be read; every fault of the archive itself is
+// reported in the result instead.
+ArchiveIndex readArchive(ByteSource& source, const ReadProgress& progress = {});
+
+// The stored bytes of an entry whose data is sound (exactly storedSize bytes).
+// Throws ReadError when they cannot be read.
+std::vector<std::byte> readStoredBytes(ByteSource& source, const ArchiveEntry& entry);
+
+// How faults and messages name an entry: its position counted from 1.
+std::string entryNumber(uint32_t index);
+
+}  // namespace lumbra::archive
