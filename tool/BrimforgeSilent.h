@@ -33,6 +33,8 @@ public:
     bool ArchiveWritten() const { return archiveWritten_; }
 
     bool ParseCommandLine();
+    // The build driver, whose settings LoadListFile uses.
+    TBrimforgeUtils& Utils() { return utils_; }
     // Fills records with the accepted lines; true when at least one was accepted.
     bool LoadListFile(TArrayBrimforgeTargetFileInfo& records);
 

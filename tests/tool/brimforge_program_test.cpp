@@ -1,0 +1,367 @@
+// The real build/bin/brimforge on temporary folders: the archive it writes (read back by the
+// tests' own reader), what it says on standard error, and its exit code.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/child_process.h"
+#include "tests/support/archive_reader.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
+
+namespace lumbra::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kProgram = std::string(LUMBRA_TEST_BIN_DIR) + "brimforge";
+const std::string kPluginDir = LUMBRA_TEST_PLUGIN_DIR;
+
+// The texts the program prints, as "caption: text" lines.
+const std::string kListFailed =
+    "エラー: リストファイルの読み込みに失敗しました。ファイルパス指定とファイルの内容を確認してください。\n";
+const std::string kPluginFailed =
+    "エラー: プラグインの読み込みに失敗しました。設定と作業ディレクトリを確認してください。\n";
+const std::string kBuildFailed = "エラー: Lumbra の作成に失敗しました。アプリケーションを終了します。\n";
+const std::string kUnsupported =
+    "エラー: サポートしていないエンコード方式が指定されています。\nLumbra の作成を中止します。\n";
+const std::string kWriteFailed = "エラー: ファイルの書き込みに失敗しました。\nLumbra の作成を中止します。\n";
+const std::string kNoWindow = "brimforge: the main window cannot be opened here; nothing was built.\n";
+const std::string kAddFailedText =
+    "ファイルを追加できません。\nファイル名が 21+3 文字になっていないか、既に同じファイル名のものが追加されています。\n";
+
+uint64_t fileTimeOf(const fs::path& path) {
+    const auto system = std::chrono::file_clock::to_sys(fs::last_write_time(path));
+    const auto sinceUnix = std::chrono::duration_cast<std::chrono::nanoseconds>(system.time_since_epoch());
+    return static_cast<uint64_t>(sinceUnix.count() / 100) + 116444736000000000ull;
+}
+
+Bytes inverted(Bytes bytes) {
+    for (auto& b : bytes) b = static_cast<uint8_t>(~b);
+    return bytes;
+}
+
+class BrimforgeProgramTest : public ::testing::Test {
+protected:
+    TempDir dir;
+
+    void SetUp() override { writeSettings(""); }
+
+    // Settings with the built plug-ins and the given extra lines of section General.
+    void writeSettings(const std::string& general, const std::string& sections = "") {
+        writeFile(dir / "brimforge.ini",
+                  "[General]\nLumbraManagerPluginDirectory=" + kPluginDir + "\n" + general + sections);
+    }
+
+    void writeList(const std::string& lines) { writeFile(dir / "list.txt", lines); }
+
+    platform::ChildProcessResult run(std::vector<std::string> arguments,
+                                     std::vector<std::pair<std::string, std::string>> environment = {}) {
+        auto result = platform::runChildProcess({kProgram, std::move(arguments), dir.path(), std::move(environment)});
+        if (!result) throw std::runtime_error("cannot start " + kProgram);
+        return *result;
+    }
+
+    platform::ChildProcessResult build(std::vector<std::pair<std::string, std::string>> environment = {}) {
+        return run({"-list", "list.txt", "-ini", "brimforge.ini"}, std::move(environment));
+    }
+
+    Archive archive(const std::string& name = "song.pak") { return readArchive(readFile(dir / name)); }
+};
+
+TEST_F(BrimforgeProgramTest, BuildsEveryAcceptedLineInListOrderWithoutAWord) {
+    const Bytes text = bytesOf("hello, archive\n");
+    const Bytes binary = randomBytes(5000, 7);
+    writeFile(dir / "hello.txt", text);
+    writeFile(dir / "noise.bin", binary);
+    fs::create_directory(dir / "sub.d");
+    writeFile(dir / "sub.d" / "plain", text);
+    writeList(
+        "hello.txt,greeting,txt,0,0,0\n"
+        "noise.bin,,,3,0,0\n"
+        "sub.d/plain,,,-1,3,0\n");
+
+    const auto result = build();
+
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardError, "");
+    const Archive written = archive();
+    ASSERT_EQ(written.entries.size(), 3u);
+    const auto& [greeting, noise, plain] = std::tie(written.entries[0], written.entries[1], written.entries[2]);
+    EXPECT_EQ(greeting.name, "greeting");
+    EXPECT_EQ(greeting.ext, "txt");
+    EXPECT_EQ(greeting.encodeType, 0);
+    EXPECT_EQ(greeting.stored, text);
+    EXPECT_EQ(greeting.decodedSize, text.size());
+    EXPECT_EQ(greeting.crcFlag, 1);
+    EXPECT_EQ(greeting.lastWriteTime, fileTimeOf(dir / "hello.txt"));
+    EXPECT_EQ(noise.name, "noise");
+    EXPECT_EQ(noise.ext, "bin");
+    EXPECT_EQ(noise.encodeType, 3);
+    EXPECT_EQ(noise.stored, inverted(binary));
+    // A dot in a folder name makes no extension; type -1 takes the default, Store.
+    EXPECT_EQ(plain.name, "plain");
+    EXPECT_EQ(plain.ext, "");
+    EXPECT_EQ(plain.encodeType, 0);
+    EXPECT_EQ(plain.stored, text);
+}
+
+TEST_F(BrimforgeProgramTest, EmptyAndPreEncodedFilesAreStoredAsTheyAre) {
+    writeFile(dir / "empty.dat", Bytes{});
+    const Bytes already = randomBytes(33, 3);
+    writeFile(dir / "done.not", already);
+    writeList("empty.dat,,,0,0,0\ndone.not,,,3,0,1\n");
+
+    const auto result = build();
+
+    ASSERT_EQ(result.exitCode, 0) << result.standardError;
+    const Archive written = archive();
+    ASSERT_EQ(written.entries.size(), 2u);
+    EXPECT_EQ(written.entries[0].storedSize, 0u);
+    EXPECT_EQ(written.entries[0].crc, 0xFFFF);
+    EXPECT_EQ(written.entries[1].dataOffset, 0u);
+    EXPECT_EQ(written.entries[1].stored, already);
+    EXPECT_EQ(written.entries[1].decodedSize, already.size());
+    EXPECT_EQ(written.dataAreaSize, 48u);
+}
+
+TEST_F(BrimforgeProgramTest, QuotedPathsKeepBlanksCommasQuotesAndNonAsciiCharacters) {
+    fs::create_directory(dir / "my files");
+    writeFile(dir / "my files" / "a, \"b\".txt", "x");
+    writeFile(dir / "my files" / "歌詞.txt", "y");
+    writeList(
+        "\"my files/a, \"\"b\"\".txt\",ab,txt,0,0,0\n"
+        "\"my files/歌詞.txt\",,,0,0,0\n");
+
+    const auto result = build();
+
+    ASSERT_EQ(result.exitCode, 0) << result.standardError;
+    const Archive written = archive();
+    ASSERT_EQ(written.entries.size(), 2u);
+    EXPECT_EQ(written.entries[0].stored, bytesOf("x"));
+    EXPECT_EQ(written.entries[1].name, "\x89\xCC\x8E\x8C");  // 歌詞 in CP932
+    EXPECT_EQ(written.entries[1].ext, "txt");
+}
+
+TEST_F(BrimforgeProgramTest, EntryNamesAreMeasuredAndStoredInTheChosenCodePage) {
+    writeFile(dir / "f", "z");
+    // Ten double-byte characters and one letter fill 21 bytes in CP932; eleven are too many.
+    const std::string ten = "あいうえおかきくけこ";
+    writeList("f," + ten + "a,,0,0,0\nf," + ten + "さ,,0,0,0\nf,€,,0,0,0\n");
+
+    const auto cp932 = build();
+    ASSERT_EQ(cp932.exitCode, 0) << cp932.standardError;
+    ASSERT_EQ(archive().entries.size(), 1u);
+    EXPECT_EQ(archive().entries[0].name.size(), 21u);
+    EXPECT_NE(cp932.standardError.find("[" + ten + "さ][] f: " + kAddFailedText), std::string::npos);
+    EXPECT_NE(cp932.standardError.find("[€][] f: " + kAddFailedText), std::string::npos);
+
+    // In UTF-8 each of these characters takes three bytes: only the euro sign fits.
+    const auto utf8 = build({{"LUMBRA_CODEPAGE", "UTF-8"}});
+    ASSERT_EQ(utf8.exitCode, 0) << utf8.standardError;
+    ASSERT_EQ(archive().entries.size(), 1u);
+    EXPECT_EQ(archive().entries[0].name, "€");
+}
+
+TEST_F(BrimforgeProgramTest, AListFileThatIsNotUtf8IsReadInTheArchiveCodePage) {
+    writeFile(dir / "歌詞.txt", "y");
+    // "歌詞.txt,,,0,0,0" in CP932.
+    writeList("\x89\xCC\x8E\x8C.txt,,,0,0,0\r\n");
+
+    const auto result = build();
+
+    ASSERT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(archive().entries.at(0).name, "\x89\xCC\x8E\x8C");
+}
+
+TEST_F(BrimforgeProgramTest, RejectedLinesAreReportedAndTheRestIsBuilt) {
+    writeFile(dir / "a.txt", "a");
+    writeFile(dir / "b.txt", "b");
+    fs::create_directory(dir / "folder.txt");
+    writeList(
+        "a.txt,,,0,0,0\n"
+        "a.txt has blanks,,,0,0,0\n"         // seven fields
+        "missing.txt,,,0,0,0\n"              // silently skipped
+        "folder.txt,,,0,0,0\n"               // a folder is no file
+        "b.txt,abcdefghijklmnopqrstuv,,0,0,0\n"  // 22-byte name
+        "b.txt,A,TXT,0,0,0\n"                // duplicate of a.txt in other case
+        "\n   \n"
+        "b.txt,,,0,0,0\n");
+
+    const auto result = build();
+
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardError,
+              "警告: 次の行は無視されます\na.txt has blanks,,,0,0,0\n"
+              "[abcdefghijklmnopqrstuv][] b.txt: " + kAddFailedText +
+              "[A][TXT] b.txt: " + kAddFailedText);
+    const Archive written = archive();
+    ASSERT_EQ(written.entries.size(), 2u);
+    EXPECT_EQ(written.entries[1].stored, bytesOf("b"));
+}
+
+TEST_F(BrimforgeProgramTest, WarningsOnAddFailureCanBeSwitchedOff) {
+    writeSettings("EnableWarningOnAddFailed=0\n");
+    writeFile(dir / "a.txt", "a");
+    writeList("a.txt,,,0,0,0\na.txt,,,0,0,0\n");
+
+    const auto result = build();
+
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardError, "");
+    EXPECT_EQ(archive().entries.size(), 1u);
+}
+
+TEST_F(BrimforgeProgramTest, ExtensionSettingsChooseTheEncodeType) {
+    writeSettings("DefaultEncodeType=3\n", "[ExtStore]\ntxt=\n");
+    writeFile(dir / "a.TXT", "a");
+    writeFile(dir / "b.dat", "b");
+    writeList("a.TXT,,,-1,0,0\nb.dat,,,-1,0,0\n");
+
+    ASSERT_EQ(build().exitCode, 0);
+    const Archive written = archive();
+    EXPECT_EQ(written.entries.at(0).encodeType, 0);
+    EXPECT_EQ(written.entries.at(1).encodeType, 3);
+    EXPECT_EQ(written.entries.at(1).stored, inverted(bytesOf("b")));
+}
+
+struct FailedBuildCase {
+    const char* name;
+    std::string listLine;
+    std::string message;  // what the build says before its closing message
+};
+
+class FailedBuildTest : public BrimforgeProgramTest,
+                        public ::testing::WithParamInterface<FailedBuildCase> {};
+
+TEST_P(FailedBuildTest, SaysWhyExitsNonZeroAndLeavesAnExistingArchiveAlone) {
+    writeFile(dir / "a.txt", "a");
+    writeFile(dir / "song.pak", "old");
+    writeList(GetParam().listLine);
+
+    const auto result = build();
+
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.standardError, GetParam().message + kBuildFailed);
+    EXPECT_EQ(readFile(dir / "song.pak"), bytesOf("old"));
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FailedBuildTest,
+    ::testing::Values(
+        FailedBuildCase{"Fennick", "a.txt,,,2,5,0\n", kUnsupported},
+        // An empty level reads as -1 and becomes 5, which Store does not take.
+        FailedBuildCase{"StoreWithEmptyLevel", "a.txt,,,0,,0\n", kUnsupported},
+        FailedBuildCase{"UnknownType", "a.txt,,,9,0,0\n", kUnsupported}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(BrimforgeProgramTest, AnOutputFolderThatDoesNotExistFailsAtTheWrite) {
+    writeFile(dir / "a.txt", "a");
+    writeList("a.txt,,,0,0,0\n");
+
+    const auto result = run({"-list", "list.txt", "-ini", "brimforge.ini", "-out", "nowhere/x.pak"});
+
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.standardError, kWriteFailed + kBuildFailed);
+}
+
+TEST_F(BrimforgeProgramTest, ASourceOfFourGibibytesFailsLikeAnUnreadableFile) {
+    {
+        std::ofstream create(dir / "huge.bin");
+    }
+    fs::resize_file(dir / "huge.bin", uint64_t{1} << 32);  // sparse: takes no disk space
+    writeList("huge.bin,,,0,0,0\n");
+
+    const auto result = build();
+
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.standardError,
+              "エラー: huge.bin\nファイルを開けませんでした。\nLumbra の作成を中止します。\n" + kBuildFailed);
+    EXPECT_FALSE(fs::exists(dir / "song.pak"));
+}
+
+struct FallbackCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string firstMessage;  // before the closing note
+};
+
+class FallbackTest : public BrimforgeProgramTest, public ::testing::WithParamInterface<FallbackCase> {};
+
+// Where a window would open instead, this build has none: it says why and exits with 2.
+TEST_P(FallbackTest, SaysWhyAndExitsWithoutAWindow) {
+    writeFile(dir / "a.txt", "a");
+    writeFile(dir / "bad.ini", "[General]\nLumbraManagerPluginDirectory=" + dir.prefix() + "none/\n");
+    writeFile(dir / "rejected.txt", "missing.txt,,,0,0,0\n");
+    writeList("a.txt,,,0,0,0\n");
+
+    const auto result = run(GetParam().arguments);
+
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.standardError, GetParam().firstMessage + kNoWindow);
+    EXPECT_FALSE(fs::exists(dir / "song.pak"));
+}
+
+const std::string kUsage =
+    "エラー: Usage: brimforge -list \"list.txt\" [-out \"song.pak\"] [-ini \"config.ini\"]\n\n"
+    "パラメータ指定が不正です。\n通常起動に切り替えます。\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Fallbacks, FallbackTest,
+    ::testing::Values(
+        FallbackCase{"NoArguments", {}, ""},
+        FallbackCase{"DroppedFile", {"a.txt"}, kUsage},
+        FallbackCase{"DoubleDash", {"--list", "list.txt"}, kUsage},
+        FallbackCase{"ListWithoutValue", {"-list", "list.txt", "-list"}, kUsage},
+        FallbackCase{"MissingList", {"-list", "nothing.txt", "-ini", "brimforge.ini"}, kListFailed},
+        FallbackCase{"ListIsAFolder", {"-list", ".", "-ini", "brimforge.ini"}, kListFailed},
+        FallbackCase{"EveryLineRejected", {"-list", "rejected.txt", "-ini", "brimforge.ini"}, kListFailed},
+        FallbackCase{"NoPlugins", {"-list", "list.txt", "-ini", "bad.ini"}, kPluginFailed}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(BrimforgeProgramTest, TheLimitQuestionTakesYesWithoutATerminalAndRejectsTheList) {
+    writeSettings("MaxFileCount=1\n");
+    writeFile(dir / "a.txt", "a");
+    writeFile(dir / "b.txt", "b");
+    writeList("a.txt,,,0,0,0\nb.txt,,,0,0,0\n");
+
+    const auto result = build();
+
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.standardError,
+              "警告: ファイル数が上限に達しました。\nLumbra の作成を中止しますか?\n"
+              "(no terminal to answer on: answered Yes)\n" +
+                  kListFailed + kNoWindow);
+}
+
+TEST_F(BrimforgeProgramTest, OptionsTakeSlashesAnyCaseAndValuesThatLookLikeOptions) {
+    writeFile(dir / "a.txt", "a");
+    writeList("a.txt,,,0,0,0\n");
+
+    const auto result = run({"/LIST", "list.txt", "/Ini", "brimforge.ini", "-out", "-x.pak"});
+
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(archive("-x.pak").entries.size(), 1u);
+}
+
+// Run from the program's folder, the defaults find the plug-ins in LumbraManagerPlugin/.
+TEST_F(BrimforgeProgramTest, DefaultPluginFolderIsBesideTheCurrentDirectory) {
+    writeFile(dir / "a.txt", "a");
+    writeList((dir / "a.txt").string() + ",,,3,0,0\n");
+    const std::string out = (dir / "out.pak").string();
+
+    const auto result = platform::runChildProcess(
+        {kProgram, {"-list", (dir / "list.txt").string(), "-out", out}, LUMBRA_TEST_BIN_DIR, {}});
+
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->exitCode, 0) << result->standardError;
+    EXPECT_EQ(archive("out.pak").entries.at(0).stored, inverted(bytesOf("a")));
+}
+
+}  // namespace
+}  // namespace lumbra::test

@@ -1,0 +1,335 @@
+// BuildArchive against the linked manager and the built Store and Not plug-ins, with single
+// manager calls made to fail where the real ones cannot be made to.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "tests/support/archive_reader.h"
+#include "tests/support/files.h"
+#include "tests/support/scripted_messages.h"
+#include "tests/support/temp_dir.h"
+#include "platform/utf16.h"
+#include "tool/BrimforgeUtils.h"
+#include "tool/LumbraUtils.h"
+#include "tool/Messages.h"
+
+namespace lumbra::test {
+namespace {
+
+using brimforge::LumbraManagerFunctions;
+using brimforge::TBrimforgeTargetFileInfo;
+namespace text = brimforge::text;
+
+// The manager call that the wrapped manager below makes fail; every call is counted.
+enum class Call {
+    None, CreatePacker, IsSupported, MaximumLength, Encode, EncodeOverflows, DecodedLength,
+    InitHash, ComputeHash, GetHash, SetPackingInfo, Save
+};
+Call failing = Call::None;
+std::vector<std::string> calls;
+
+LumbraManagerFunctions wrappedManager() {
+    LumbraManagerFunctions m = brimforge::LinkedLumbraManager();
+    m.CreatePacker = [](int32_t kind, int32_t flag, uint32_t count) -> int32_t {
+        calls.push_back("CreatePacker");
+        return failing == Call::CreatePacker ? 0 : LBP_CreatePacker(kind, flag, count);
+    };
+    m.IsSupportedEncodeType = [](uint32_t index, int32_t type, int32_t level) -> int32_t {
+        calls.push_back("IsSupported");
+        return failing == Call::IsSupported ? 0 : LBA_IsSupportedEncodeType(index, type, level);
+    };
+    m.GetMaximumEncodedLength = [](uint32_t index, int32_t type, int32_t level, uint32_t length,
+                                   uint32_t* maximum) -> int32_t {
+        calls.push_back("MaximumLength");
+        return failing == Call::MaximumLength ? 0 : LBA_GetMaximumEncodedLength(index, type, level, length, maximum);
+    };
+    m.Encode = [](uint32_t index, int32_t type, int32_t level, const void* source, uint32_t length,
+                  void* destination, uint32_t* destinationLength, LBMP_ProgressCallback progress,
+                  uintptr_t data) -> int32_t {
+        calls.push_back("Encode");
+        if (failing == Call::Encode) return 0;
+        const int32_t result = LBA_Encode(index, type, level, source, length, destination,
+                                          destinationLength, progress, data);
+        if (failing == Call::EncodeOverflows) *destinationLength += 1;
+        return result;
+    };
+    m.GetDecodedLength = [](uint32_t index, int32_t type, const void* source, uint32_t length,
+                            uint32_t* decoded) -> int32_t {
+        calls.push_back("DecodedLength");
+        return failing == Call::DecodedLength ? 0 : LBA_GetDecodedLength(index, type, source, length, decoded);
+    };
+    m.InitHashValue = [](uint32_t slot) -> int32_t {
+        calls.push_back("InitHash");
+        return failing == Call::InitHash ? 0 : LBH_InitHashValue(slot);
+    };
+    m.ComputeHash = [](uint32_t slot, const void* data, uint32_t length) -> int32_t {
+        calls.push_back("ComputeHash");
+        return failing == Call::ComputeHash ? 0 : LBH_ComputeHash(slot, data, length);
+    };
+    m.GetHashValue = [](uint32_t slot, uint16_t* value) -> int32_t {
+        calls.push_back("GetHash");
+        return failing == Call::GetHash ? 0 : LBH_GetHashValue(slot, value);
+    };
+    m.SetPackingInfoA = [](uint32_t index, const char* name, const char* ext, uint32_t decoded,
+                           uint32_t stored, int32_t type, int32_t crcFlag, uint32_t crc,
+                           const LB_FileTime* time, const void* data) -> int32_t {
+        calls.push_back("SetPackingInfo");
+        return failing == Call::SetPackingInfo
+                   ? 0
+                   : LBP_SetPackingInfoA(index, name, ext, decoded, stored, type, crcFlag, crc, time, data);
+    };
+    m.ResolvePosition = []() {
+        calls.push_back("ResolvePosition");
+        LBP_ResolvePosition();
+    };
+    m.SaveToFileA = [](const char* path) -> int32_t {
+        calls.push_back("Save");
+        return failing == Call::Save ? 0 : LBP_SaveToFileA(path);
+    };
+    m.DestroyPacker = []() {
+        calls.push_back("DestroyPacker");
+        LBP_DestroyPacker();
+    };
+    return m;
+}
+
+class BuildArchiveTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    ScriptedMessageScope messages;
+    LumbraManagerFunctions manager = wrappedManager();
+    brimforge::TBrimforgeUtils utils{manager};
+    std::u16string out = platform::utf8ToUtf16((dir / "song.pak").string());
+
+    void SetUp() override {
+        failing = Call::None;
+        calls.clear();
+        ASSERT_EQ(LBA_LoadPluginW(platform::utf8ToUtf16(LUMBRA_TEST_PLUGIN_DIR).c_str()), 1);
+    }
+    void TearDown() override { LBA_UnloadPlugin(); }
+
+    TBrimforgeTargetFileInfo file(const std::string& fileName, const Bytes& contents,
+                                  int32_t type = 0, bool preEncoded = false) {
+        writeFile(dir / fileName, contents);
+        const auto path = platform::utf8ToUtf16((dir / fileName).string());
+        std::u16string name, ext;
+        brimforge::SplitEntryName(path, name, ext);
+        return {path, name, ext, type, 0, preEncoded};
+    }
+
+    bool build(std::span<const TBrimforgeTargetFileInfo> records,
+               brimforge::BuildProgressCallback progress = nullptr, void* data = nullptr) {
+        return utils.BuildArchive(nullptr, 3, 0, records, progress, data, out);
+    }
+
+    bool archiveExists() const { return std::filesystem::exists(dir / "song.pak"); }
+
+    size_t callCount(const std::string& name) const { return static_cast<size_t>(std::count(calls.begin(), calls.end(), name)); }
+};
+
+// The tests' reader is checked against the format's own worked example before it is trusted.
+TEST(ArchiveReader, AcceptsTheFormatsExampleAndRejectsAnyChangedByte) {
+    Bytes example = {0x4C, 0x75, 0x6D, 0x62, 0x72, 0x61, 0x00, 0x03, 0x10, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,
+                     0x61, 0x62, 0x63};
+    example.resize(32, 0);
+    example.push_back(0x61);
+    example.resize(53, 0);
+    for (const int b : {0x74, 0x78, 0x74, 0, 0, 0, 0, 3, 0, 0, 0, 3, 0, 0, 0, 0, 1, 0xDA, 0x61}) example.push_back(static_cast<uint8_t>(b));
+    example.resize(80, 0);
+    example.push_back(0xD3);
+    example.push_back(0x05);
+    const Archive archive = readArchive(example);
+    ASSERT_EQ(archive.entries.size(), 1u);
+    EXPECT_EQ(archive.entries[0].name, "a");
+    EXPECT_EQ(archive.entries[0].stored, bytesOf("abc"));
+    for (size_t i = 0; i < example.size(); ++i) {
+        Bytes changed = example;
+        changed[i] ^= 0x01;
+        EXPECT_THROW(readArchive(changed), ArchiveFormatError) << "byte " << i;
+    }
+}
+
+TEST_F(BuildArchiveTest, WritesEveryRecordInOrderWithItsCrcAndTime) {
+    const Bytes first = randomBytes(100, 1), second = randomBytes(17, 2);
+    const std::vector records{file("one.bin", first, 0), file("two.dat", second, 3)};
+
+    ASSERT_TRUE(build(records));
+
+    EXPECT_TRUE(messages.messages->shown.empty());
+    const Archive archive = readArchive(readFile(dir / "song.pak"));
+    ASSERT_EQ(archive.entries.size(), 2u);
+    EXPECT_EQ(archive.entries[0].name, "one");
+    EXPECT_EQ(archive.entries[0].stored, first);
+    EXPECT_EQ(archive.entries[1].ext, "dat");
+    EXPECT_EQ(archive.entries[1].decodedSize, 17u);
+    EXPECT_EQ(archive.entries[1].encodeType, 3);
+    EXPECT_NE(archive.entries[1].lastWriteTime, 0u);
+    // The packer is emptied once the file is written.
+    EXPECT_EQ(calls.back(), "DestroyPacker");
+}
+
+TEST_F(BuildArchiveTest, AnEmptyListReturnsFalseWithoutCallingTheManager) {
+    EXPECT_FALSE(build({}));
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(messages.messages->shown.empty());
+}
+
+struct FailingCallCase {
+    const char* name;
+    Call call;
+    std::u16string_view message;
+    bool preEncoded = false;
+};
+
+class FailingCallTest : public BuildArchiveTest, public ::testing::WithParamInterface<FailingCallCase> {};
+
+TEST_P(FailingCallTest, ReportsTheStepOnceCleansUpAndWritesNothing) {
+    const auto& param = GetParam();
+    const std::vector records{file("a.txt", bytesOf("abc"), 3, param.preEncoded),
+                              file("b.txt", bytesOf("def"), 3, param.preEncoded)};
+    failing = param.call;
+
+    EXPECT_FALSE(build(records));
+
+    EXPECT_EQ(messages.messages->texts(), std::vector<std::u16string>{std::u16string(param.message)});
+    EXPECT_EQ(messages.messages->shown[0].caption, text::kCaptionError);
+    EXPECT_EQ(messages.messages->shown[0].icon, brimforge::MessageIcon::Error);
+    EXPECT_FALSE(archiveExists());
+    // Once the packer exists, it is emptied at the end, whatever failed.
+    EXPECT_EQ(callCount("DestroyPacker"), param.call == Call::CreatePacker ? 0u : 1u);
+    // The first entry's failure stops the build: the second record is never looked at.
+    EXPECT_LE(callCount("IsSupported"), param.call == Call::Save ? 2u : 1u);
+
+    // A second build from scratch is not hurt by the first.
+    failing = Call::None;
+    messages.messages->shown.clear();
+    EXPECT_TRUE(build(records));
+    EXPECT_TRUE(messages.messages->shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, FailingCallTest,
+    ::testing::Values(
+        FailingCallCase{"CreatePacker", Call::CreatePacker, text::kPackerCreateFailed},
+        FailingCallCase{"IsSupported", Call::IsSupported, text::kUnsupportedEncodeType},
+        FailingCallCase{"MaximumLength", Call::MaximumLength, text::kMaximumEncodedLengthFailed},
+        FailingCallCase{"Encode", Call::Encode, text::kEncodeFailed},
+        FailingCallCase{"EncodeOverflows", Call::EncodeOverflows, text::kEncodeFailed},
+        FailingCallCase{"DecodedLength", Call::DecodedLength, text::kDecodedLengthFailed, true},
+        FailingCallCase{"ComputeHash", Call::ComputeHash, text::kCrcComputeFailed},
+        FailingCallCase{"GetHash", Call::GetHash, text::kCrcGetFailed},
+        FailingCallCase{"SetPackingInfo", Call::SetPackingInfo, text::kPackingInfoFailed},
+        FailingCallCase{"Save", Call::Save, text::kWriteFailed}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(BuildArchiveTest, WithoutAHashSlotEntriesAreRecordedWithoutACrc) {
+    const std::vector records{file("a.txt", bytesOf("abc"))};
+    failing = Call::InitHash;
+
+    ASSERT_TRUE(build(records));
+
+    const Archive archive = readArchive(readFile(dir / "song.pak"));
+    EXPECT_EQ(archive.entries.at(0).crcFlag, 0);
+    EXPECT_EQ(archive.entries.at(0).crc, 0);
+    EXPECT_EQ(callCount("ComputeHash"), 0u);
+}
+
+struct Progress {
+    std::vector<std::pair<int32_t, int32_t>> reports;
+    int32_t stopAt = -1;
+    static int32_t callback(void* data, int32_t index, int32_t count) {
+        auto* self = static_cast<Progress*>(data);
+        self->reports.emplace_back(index, count);
+        return index == self->stopAt ? 0 : 1;
+    }
+};
+
+TEST_F(BuildArchiveTest, ProgressIsReportedAfterEachRecordedEntry) {
+    const std::vector records{file("a", bytesOf("a")), file("b", bytesOf("b")), file("c", bytesOf("c"))};
+    Progress progress;
+
+    ASSERT_TRUE(build(records, Progress::callback, &progress));
+
+    EXPECT_EQ(progress.reports, (std::vector<std::pair<int32_t, int32_t>>{{0, 3}, {1, 3}, {2, 3}}));
+}
+
+TEST_F(BuildArchiveTest, ProgressThatSaysStopEndsTheBuildEvenAfterTheLastEntry) {
+    const std::vector records{file("a", bytesOf("a")), file("b", bytesOf("b"))};
+    for (const int32_t stopAt : {0, 1}) {
+        calls.clear();
+        messages.messages->shown.clear();
+        Progress progress{{}, stopAt};
+
+        EXPECT_FALSE(build(records, Progress::callback, &progress));
+
+        EXPECT_EQ(callCount("SetPackingInfo"), static_cast<size_t>(stopAt + 1));
+        EXPECT_EQ(callCount("ResolvePosition"), 0u);
+        EXPECT_EQ(messages.messages->texts(), std::vector<std::u16string>{std::u16string(text::kBuildCancelledByUser)});
+        EXPECT_FALSE(archiveExists());
+    }
+}
+
+TEST_F(BuildArchiveTest, ASourceThatDisappearedIsNamedInTheMessage) {
+    auto record = file("gone.txt", bytesOf("x"));
+    std::filesystem::remove(dir / "gone.txt");
+
+    EXPECT_FALSE(build(std::span(&record, 1)));
+
+    EXPECT_EQ(messages.messages->texts(),
+              std::vector<std::u16string>{record.FileFullPath + u"\r\nファイルを開けませんでした。\r\nLumbra の作成を中止します。"});
+}
+
+TEST_F(BuildArchiveTest, AFolderGivenAsSourceCannotBeOpened) {
+    std::filesystem::create_directory(dir / "folder");
+    const TBrimforgeTargetFileInfo record{platform::utf8ToUtf16((dir / "folder").string()), u"f", u"", 0, 0, false};
+
+    EXPECT_FALSE(build(std::span(&record, 1)));
+
+    ASSERT_EQ(messages.messages->shown.size(), 1u);
+    EXPECT_NE(messages.messages->shown[0].text.find(text::kFileOpenFailed), std::u16string::npos);
+}
+
+// The window hands names it measured itself; one the code page cannot hold is refused.
+TEST_F(BuildArchiveTest, ANameOutsideTheArchiveCodePageCannotBeRecorded) {
+    auto record = file("a.txt", bytesOf("a"));
+    record.Name.assign(1, u'€');  // (assigning the literal trips a false GCC 12 warning)
+
+    EXPECT_FALSE(build(std::span(&record, 1)));
+
+    EXPECT_EQ(messages.messages->texts(), std::vector<std::u16string>{std::u16string(text::kPackingInfoFailed)});
+}
+
+TEST_F(BuildArchiveTest, OnlyTheGivenRecordsAreBuilt) {
+    const std::vector records{file("a", bytesOf("a")), file("b", bytesOf("b"))};
+
+    ASSERT_TRUE(build(std::span(records).first(1)));
+
+    EXPECT_EQ(readArchive(readFile(dir / "song.pak")).entries.size(), 1u);
+}
+
+#ifdef LUMBRA_TEST_HAVE_QUENZA
+TEST_F(BuildArchiveTest, QuenzaEntriesAreCompressedAndPreEncodedOnesKeptAsTheyAre) {
+    Bytes repetitive;
+    for (int i = 0; i < 2000; ++i) repetitive.push_back(static_cast<uint8_t>("lumbra "[i % 7]));
+    auto compressed = file("r.txt", repetitive, 1);
+    compressed.CompressionLevel = 5;
+
+    ASSERT_TRUE(build(std::span(&compressed, 1)));
+    const Archive first = readArchive(readFile(dir / "song.pak"));
+    ASSERT_EQ(first.entries.size(), 1u);
+    EXPECT_EQ(first.entries[0].encodeType, 1);
+    EXPECT_EQ(first.entries[0].decodedSize, repetitive.size());
+    EXPECT_LT(first.entries[0].storedSize, repetitive.size() / 4);
+
+    // The encoded bytes, given back as a pre-encoded file, are stored unchanged.
+    const auto preEncoded = file("r.qz", first.entries[0].stored, 1, true);
+    ASSERT_TRUE(build(std::span(&preEncoded, 1)));
+    const Archive second = readArchive(readFile(dir / "song.pak"));
+    EXPECT_EQ(second.entries.at(0).stored, first.entries[0].stored);
+    EXPECT_EQ(second.entries.at(0).decodedSize, repetitive.size());
+}
+#endif
+
+}  // namespace
+}  // namespace lumbra::test

@@ -1,0 +1,203 @@
+// TConfig: the ini reading rules, defaults and clamps, and the choice by extension.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "platform/utf16.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
+#include "tool/Config.h"
+
+namespace lumbra::test {
+namespace {
+
+using brimforge::TConfig;
+
+class ConfigTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    TConfig config;
+
+    std::u16string path() const { return platform::utf8ToUtf16((dir / "brimforge.ini").string()); }
+
+    void load(const std::string& text) {
+        writeFile(dir / "brimforge.ini", text);
+        ASSERT_TRUE(config.LoadFromFile(path()));
+    }
+
+    std::pair<int32_t, int32_t> lookup(std::u16string_view ext) const {
+        int32_t type = -2, level = -2;
+        config.LookupEncodeSetting(u"ignored", ext, type, level);
+        return {type, level};
+    }
+};
+
+struct IntegerSettingCase {
+    const char* name;
+    std::string general;  // lines of [General]
+    std::function<int64_t(const TConfig&)> field;
+    int64_t expected;
+};
+
+class IntegerSettingTest : public ConfigTest, public ::testing::WithParamInterface<IntegerSettingCase> {};
+
+TEST_P(IntegerSettingTest, ReadsConvertsAndClamps) {
+    load("[General]\n" + GetParam().general);
+    EXPECT_EQ(GetParam().field(config), GetParam().expected);
+}
+
+const auto confirmExit = [](const TConfig& c) -> int64_t { return c.EnableConfirmExit; };
+const auto maxFiles = [](const TConfig& c) -> int64_t { return c.MaxFileCount; };
+const auto defaultType = [](const TConfig& c) -> int64_t { return c.DefaultEncodeType; };
+const auto defaultLevel = [](const TConfig& c) -> int64_t { return c.DefaultCompressionLevel; };
+const auto quenzaLevel = [](const TConfig& c) -> int64_t { return c.QuenzaCompressionLevel; };
+const auto fennickLevel = [](const TConfig& c) -> int64_t { return c.FennickCompressionLevel; };
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, IntegerSettingTest,
+    ::testing::Values(
+        IntegerSettingCase{"ExitOff", "EnableConfirmExit=0", confirmExit, 0},
+        IntegerSettingCase{"ExitTwo", "EnableConfirmExit=2", confirmExit, 1},
+        IntegerSettingCase{"ExitMinusOne", "EnableConfirmExit=-1", confirmExit, 1},
+        IntegerSettingCase{"ExitWord", "EnableConfirmExit=no", confirmExit, 1},
+        IntegerSettingCase{"ExitEmpty", "EnableConfirmExit=", confirmExit, 1},
+        IntegerSettingCase{"ExitHexZero", "EnableConfirmExit=$0", confirmExit, 0},
+        IntegerSettingCase{"MaxNegative", "MaxFileCount=-5", maxFiles, 0},
+        IntegerSettingCase{"MaxMillion", "MaxFileCount=1000000", maxFiles, 1000000},
+        IntegerSettingCase{"MaxHex", "MaxFileCount=0x10", maxFiles, 16},
+        IntegerSettingCase{"MaxDollarHex", "MaxFileCount=$1f", maxFiles, 31},
+        IntegerSettingCase{"MaxMissing", "", maxFiles, 200},
+        IntegerSettingCase{"MaxTooBig", "MaxFileCount=99999999999", maxFiles, 200},
+        IntegerSettingCase{"MaxTwice", "MaxFileCount=3\nMaxFileCount=4", maxFiles, 4},
+        IntegerSettingCase{"MaxOtherCase", "maxfilecount = 7 ", maxFiles, 7},
+        IntegerSettingCase{"TypeSeven", "DefaultEncodeType=7", defaultType, 3},
+        IntegerSettingCase{"TypeMinusTwo", "DefaultEncodeType=-2", defaultType, 0},
+        IntegerSettingCase{"LevelNine", "DefaultCompressionLevel=9", defaultLevel, 5},
+        IntegerSettingCase{"QuenzaMinus", "QuenzaCompressionLevel=-1", quenzaLevel, 0},
+        IntegerSettingCase{"QuenzaDefault", "", quenzaLevel, 5},
+        IntegerSettingCase{"FennickThree", "FennickCompressionLevel=3", fennickLevel, 3}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(ConfigTest, ConstructorValuesHoldUntilTheFirstRead) {
+    EXPECT_EQ(config.ExtFennick, (std::vector<std::u16string>{u"txt", u"bmp"}));
+    EXPECT_EQ(lookup(u"TXT"), std::make_pair(2, 5));
+    EXPECT_EQ(config.LumbraManagerPluginDirectory, u"LumbraManagerPlugin/");
+}
+
+TEST_F(ConfigTest, AMissingFileGivesEveryDefaultAndEmptyLists) {
+    config.MaxFileCount = 3;
+    ASSERT_TRUE(config.LoadFromFile(platform::utf8ToUtf16((dir / "none.ini").string())));
+    EXPECT_EQ(config.MaxFileCount, 200);
+    EXPECT_TRUE(config.ExtFennick.empty());
+    EXPECT_EQ(lookup(u"txt"), std::make_pair(0, 0));
+}
+
+TEST_F(ConfigTest, AFolderInPlaceOfTheFileReadsAsNoFile) {
+    std::filesystem::create_directory(dir / "brimforge.ini");
+    EXPECT_TRUE(config.LoadFromFile(path()));
+    EXPECT_EQ(config.MaxFileCount, 200);
+}
+
+// Permissions do not bind the superuser: the test reads as an ordinary user then.
+class UnprivilegedScope {
+public:
+    UnprivilegedScope() : previous_(geteuid()) {
+        if (previous_ == 0) {
+            EXPECT_EQ(seteuid(kNobody), 0);
+        }
+    }
+    ~UnprivilegedScope() {
+        if (previous_ == 0) {
+            EXPECT_EQ(seteuid(0), 0);
+        }
+    }
+    UnprivilegedScope(const UnprivilegedScope&) = delete;
+    UnprivilegedScope& operator=(const UnprivilegedScope&) = delete;
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    uid_t previous_;
+};
+
+TEST_F(ConfigTest, AFileThatCannotBeOpenedRaisesBeforeAnythingChanges) {
+    writeFile(dir / "brimforge.ini", "[General]\nMaxFileCount=1\n");
+    namespace fs = std::filesystem;
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(dir / "brimforge.ini", fs::perms::none);
+    config.MaxFileCount = 9;
+    UnprivilegedScope unprivileged;
+    ASSERT_FALSE(std::ifstream(dir / "brimforge.ini").is_open());
+    EXPECT_THROW(config.LoadFromFile(path()), brimforge::FileReadError);
+    EXPECT_EQ(config.MaxFileCount, 9);
+}
+
+TEST_F(ConfigTest, ThePluginDirectoryIsTakenUnchangedEvenWhenEmpty) {
+    load("[General]\nLumbraManagerPluginDirectory=\n");
+    EXPECT_EQ(config.LumbraManagerPluginDirectory, u"");
+    load("[General]\nLumbraManagerPluginDirectory= ../プラグイン/ \n");
+    EXPECT_EQ(config.LumbraManagerPluginDirectory, u"../プラグイン/");
+}
+
+TEST_F(ConfigTest, SectionsAndKeysFollowTheReadingRules) {
+    load(
+        "MaxFileCount=1\n"               // before any section: ignored
+        "[general]\nMaxFileCount=2\n"    // an earlier section of the same name is not seen
+        "\t[ GENERAL ]  \r\n"
+        "; MaxFileCount=3\n"
+        "MaxFileCount\n"                 // no "=": no key
+        "  MAXFILECOUNT  =  4  \r"
+        "EnableConfirmNew=0\n");
+    EXPECT_EQ(config.MaxFileCount, 4);
+    EXPECT_FALSE(config.EnableConfirmNew);
+    EXPECT_TRUE(config.EnableConfirmDelete);
+}
+
+TEST_F(ConfigTest, ExtensionListsTakeTheKeyOfEveryLine) {
+    load("[ExtQuenza]\ntxt=\n  dat = anything\nraw\n\n; comment\n[ExtNot]\nbin=\nDAT=\n");
+    EXPECT_EQ(config.ExtQuenza, (std::vector<std::u16string>{u"txt", u"dat", u""}));
+    EXPECT_EQ(config.ExtNot, (std::vector<std::u16string>{u"bin", u"DAT"}));
+    EXPECT_TRUE(config.ExtStore.empty());
+    EXPECT_TRUE(config.ExtFennick.empty());
+}
+
+TEST_F(ConfigTest, LookupFollowsTheFixedOrderOfTheLists) {
+    load(
+        "[General]\nQuenzaCompressionLevel=3\nDefaultEncodeType=1\nDefaultCompressionLevel=4\n"
+        "[ExtNot]\nbin=\nwav=\n[ExtStore]\nwav=\n[ExtQuenza]\ntxt=\n=\n[ExtFennick]\nbmp=\n");
+    EXPECT_EQ(lookup(u"wav"), std::make_pair(0, 0));  // Store comes before Not
+    EXPECT_EQ(lookup(u"TXT"), std::make_pair(1, 3));
+    EXPECT_EQ(lookup(u""), std::make_pair(1, 3));     // the empty entry matches no extension
+    EXPECT_EQ(lookup(u"bmp"), std::make_pair(2, 5));
+    EXPECT_EQ(lookup(u"bin"), std::make_pair(3, 0));
+    EXPECT_EQ(lookup(u"zip"), std::make_pair(1, 4));  // defaults
+}
+
+TEST_F(ConfigTest, StoreAndNotAsDefaultTypesAlwaysGetLevelZero) {
+    load("[General]\nDefaultEncodeType=3\nDefaultCompressionLevel=4\n");
+    EXPECT_EQ(lookup(u"zip"), std::make_pair(3, 0));
+}
+
+TEST_F(ConfigTest, EachReadReplacesAllListsAndFields) {
+    load("[General]\nMaxFileCount=5\n[ExtNot]\nbin=\n");
+    load("[ExtStore]\nbin=\n");
+    EXPECT_EQ(config.MaxFileCount, 200);
+    EXPECT_TRUE(config.ExtNot.empty());
+    EXPECT_EQ(lookup(u"bin"), std::make_pair(0, 0));
+}
+
+TEST_F(ConfigTest, FilesInTheArchiveCodePageAndWithAByteOrderMarkAreRead) {
+    writeFile(dir / "brimforge.ini", "\xEF\xBB\xBF[General]\nMaxFileCount=8\n");
+    ASSERT_TRUE(config.LoadFromFile(path()));
+    EXPECT_EQ(config.MaxFileCount, 8);
+    // "[ExtNot]\nテキ=" with the key in CP932.
+    writeFile(dir / "brimforge.ini", "[ExtNot]\n\x83\x65\x83\x4C=\n");
+    ASSERT_TRUE(config.LoadFromFile(path()));
+    EXPECT_EQ(config.ExtNot, std::vector<std::u16string>{u"テキ"});
+}
+
+}  // namespace
+}  // namespace lumbra::test

@@ -1,0 +1,62 @@
+// Splitting list-file lines into fields, and list files into lines.
+#include <gtest/gtest.h>
+
+#include "tool/ListFile.h"
+#include "tool/TextFile.h"
+
+namespace lumbra::test {
+namespace {
+
+using Fields = std::vector<std::u16string>;
+
+struct SplitLineCase {
+    std::u16string line;
+    Fields fields;
+};
+
+class SplitListLineTest : public ::testing::TestWithParam<SplitLineCase> {};
+
+TEST_P(SplitListLineTest, FollowsTheFieldRules) {
+    EXPECT_EQ(brimforge::SplitListLine(GetParam().line), GetParam().fields);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SplitListLineTest,
+    ::testing::Values(
+        SplitLineCase{u"a.txt,a,txt,0,0,0", {u"a.txt", u"a", u"txt", u"0", u"0", u"0"}},
+        SplitLineCase{u"  a , b\t,c  ", {u"a", u"b", u"c"}},
+        SplitLineCase{u"a b", {u"a", u"b"}},
+        SplitLineCase{u"a,,b", {u"a", u"", u"b"}},
+        SplitLineCase{u"a,", {u"a", u""}},
+        SplitLineCase{u"a,  ", {u"a", u""}},
+        SplitLineCase{u",", {u"", u""}},
+        SplitLineCase{u"", {}},
+        SplitLineCase{u" \t ", {}},
+        SplitLineCase{u"\"my file, v2.txt\",x", {u"my file, v2.txt", u"x"}},
+        SplitLineCase{u"\"say \"\"hi\"\"\"", {u"say \"hi\""}},
+        SplitLineCase{u"\"\",\"\"", {u"", u""}},
+        SplitLineCase{u"\"a\"b,c", {u"a", u"b", u"c"}},
+        SplitLineCase{u"ab\"c", {u"ab\"c"}},
+        SplitLineCase{u"\"unclosed, to the end", {u"unclosed, to the end"}},
+        SplitLineCase{u"\"", {u""}},
+        SplitLineCase{u"歌詞.txt,,,-1,3,0", {u"歌詞.txt", u"", u"", u"-1", u"3", u"0"}},
+        SplitLineCase{std::u16string(u"a\0b", 3), {u"a", u"b"}}));
+
+TEST(SplitLines, KnowsEveryLineEnd) {
+    using Lines = std::vector<std::u16string_view>;
+    EXPECT_EQ(brimforge::SplitLines(u"a\r\nb\nc\rd"), (Lines{u"a", u"b", u"c", u"d"}));
+    EXPECT_EQ(brimforge::SplitLines(u"a\n\nb\n"), (Lines{u"a", u"", u"b"}));
+    EXPECT_EQ(brimforge::SplitLines(u"\r\n"), (Lines{u""}));
+    EXPECT_EQ(brimforge::SplitLines(u""), Lines{});
+}
+
+TEST(DecodeText, PrefersUtf8AndFallsBackToTheArchiveCodePage) {
+    EXPECT_EQ(brimforge::DecodeText("\xEF\xBB\xBF" "abc"), u"abc");
+    EXPECT_EQ(brimforge::DecodeText("歌詞"), u"歌詞");
+    EXPECT_EQ(brimforge::DecodeText("\x89\xCC\x8E\x8C"), u"歌詞");
+    // Bytes that are neither still give text, never a failure.
+    EXPECT_FALSE(brimforge::DecodeText("\xFF\xFF\x80").empty());
+}
+
+}  // namespace
+}  // namespace lumbra::test
