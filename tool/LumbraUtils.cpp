@@ -54,6 +54,16 @@ bool SplitEntryName(std::u16string_view path, std::u16string& name, std::u16stri
     return EntryNameFits(name, ext);
 }
 
+std::u16string SettingsPathOfProgram(std::u16string_view programPath) {
+    size_t fileStart = programPath.size();
+    while (fileStart > 0 && !isPathDelimiter(programPath[fileStart - 1])) --fileStart;
+    const size_t dot = programPath.rfind(u'.');
+    const bool hasExtension = dot != std::u16string_view::npos && dot >= fileStart;
+    std::u16string path(hasExtension ? programPath.substr(0, dot) : programPath);
+    path += u".ini";
+    return path;
+}
+
 std::u16string FormatInterfaceVersion(uint32_t word) {
     const unsigned revision = word & 0x7u;
     const unsigned day = (word >> 3) & 0x1Fu;

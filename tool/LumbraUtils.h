@@ -28,6 +28,10 @@ bool SplitEntryName(std::u16string_view path, std::u16string& name, std::u16stri
 // page, and the code page can hold every character of both.
 bool EntryNameFits(std::u16string_view name, std::u16string_view ext);
 
+// The settings file that belongs to a program: its full path with the extension of the file
+// name replaced by ".ini" (added when the name has none).
+std::u16string SettingsPathOfProgram(std::u16string_view programPath);
+
 // "Interface.%u %s %.4u/%.2u/%.2u (%u)": interface number + 1, "Stable" or "Test", year,
 // month, day, revision + 1, taken from the word without any range check.
 std::u16string FormatInterfaceVersion(uint32_t word);

@@ -66,6 +66,24 @@ inline constexpr std::u16string_view kManagerVersionError = u"ERROR";
 inline constexpr std::u16string_view kPluginVersionFailed =
     u"プラグインバージョン情報取得に失敗しました。";
 
+// ---- The main window ----------------------------------------------------------------------
+inline constexpr std::u16string_view kListFull =
+    u"ファイル数が上限に達しました。\r\nファイルの追加を中止します。\r\n※これ以上追加するには、上限設定値を変更してから、設定再読み込みを行ってください。";
+inline constexpr std::u16string_view kConfirmClearList = u"ファイルリストをクリアしますがよろしいですか?";
+inline constexpr std::u16string_view kRunOnEmptyList = u"リストが空のため Lumbra の作成を中止します。";
+inline constexpr std::u16string_view kBuildCompleted = u"Lumbra の作成が完了しました。";
+inline constexpr std::u16string_view kConfirmExit = u"終了しますか?";
+inline constexpr std::u16string_view kConfirmTrimList =
+    u"既に追加されているファイル数が上限設定を超えています。\r\n超過分を削除しますか?\r\n※削除しないでおくことも可能です。";
+inline constexpr std::u16string_view kConfirmDelete = u"削除しますか?";
+inline constexpr std::u16string_view kAboutCaption = u"brimforge - バージョン情報";
+inline constexpr std::u16string_view kAboutProgramVersion = u"brimforge.exe:\r\n    v0.5 [20080330]\r\n";
+inline constexpr std::u16string_view kSaveDialogTitle = u"ファイルの保存先を指定してください。";
+// Description and pattern pairs, separated by vertical bars.
+inline constexpr std::u16string_view kSaveDialogFilter =
+    u"Lumbra ファイル (*.pak)|*.pak|すべてのファイル (*.*)|*.*";
+inline constexpr std::u16string_view kSaveDialogDefaultExt = u"pak";
+
 // ---- Notes of the console, which has no dialog to show them in -----------------------------
 inline constexpr std::u16string_view kConsoleYesNoPrompt = u"[y/n] ";
 inline constexpr std::u16string_view kConsoleTookDefaultYes =
