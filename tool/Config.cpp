@@ -64,6 +64,10 @@ bool TConfig::LoadFromFile(std::u16string_view fileName) {
         if (!contents) throw FileReadError(fileName);
         text = std::move(*contents);
     }
+    return LoadFromText(text);
+}
+
+bool TConfig::LoadFromText(std::u16string_view text) {
     const IniFile ini = IniFile::Parse(text);
     const GeneralSection general(ini);
     try {

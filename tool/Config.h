@@ -27,6 +27,8 @@ public:
     // Returns false when memory runs out while the values are stored: the settings stored up to
     // that point keep their new values. Throws FileReadError as said above.
     bool LoadFromFile(std::u16string_view fileName);
+    // LoadFromFile on text already read and decoded.
+    bool LoadFromText(std::u16string_view text);
 
     // The encode type and level for an entry with this extension (no dot); only the extension
     // decides. Searches ExtStore, ExtQuenza, ExtFennick, ExtNot in this order, each from its

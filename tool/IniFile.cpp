@@ -1,6 +1,6 @@
 #include "tool/IniFile.h"
 
-#include <ranges>
+#include <algorithm>
 
 #include "tool/TextCompare.h"
 #include "tool/TextFile.h"
@@ -29,20 +29,21 @@ IniFile IniFile::Parse(std::u16string_view text) {
 }
 
 const IniFile::Section* IniFile::FindSection(std::u16string_view name) const {
-    for (const Section& section : sections_ | std::views::reverse) {
-        if (EqualsIgnoreCase(section.name, name)) return &section;
-    }
-    return nullptr;
+    const auto found = std::find_if(sections_.rbegin(), sections_.rend(), [name](const Section& section) {
+        return EqualsIgnoreCase(section.name, name);
+    });
+    return found == sections_.rend() ? nullptr : &*found;
 }
 
 std::optional<std::u16string_view> IniFile::ReadString(std::u16string_view section,
                                                        std::u16string_view key) const {
     const Section* found = FindSection(section);
     if (found == nullptr) return std::nullopt;
-    for (const Line& line : found->lines | std::views::reverse) {
-        if (line.isKeyLine && EqualsIgnoreCase(line.key, key)) return line.value;
-    }
-    return std::nullopt;
+    const auto line = std::find_if(found->lines.rbegin(), found->lines.rend(), [key](const Line& candidate) {
+        return candidate.isKeyLine && EqualsIgnoreCase(candidate.key, key);
+    });
+    if (line == found->lines.rend()) return std::nullopt;
+    return line->value;
 }
 
 std::vector<std::u16string> IniFile::ReadSectionKeys(std::u16string_view section) const {
