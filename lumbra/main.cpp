@@ -3,8 +3,13 @@
 #include <vector>
 
 #include "lumbra/program.h"
+#include "platform/process.h"
+#include "platform/utf16.h"
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::vector<std::string> arguments;
+    for (const auto& argument : lumbra::platform::programArguments(argc, argv)) {
+        arguments.push_back(lumbra::platform::utf16ToUtf8(argument));
+    }
     return lumbra::cli::runProgram(arguments, std::cout, std::cerr);
 }

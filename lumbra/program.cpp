@@ -4,27 +4,49 @@
 #include <array>
 
 #include "lumbra/command_line.h"
+#include "lumbra/extract_command.h"
+#include "lumbra/list_command.h"
+#include "lumbra/plugin_directory.h"
 #include "lumbra/plugins_command.h"
+#include "lumbra/test_command.h"
 
 namespace lumbra::cli {
 namespace {
 
-constexpr const char* kDefaultPluginDirectory = "LumbraManagerPlugin/";
-
 constexpr OptionSpec kHelp{"--help", 'h', false};
+constexpr OptionSpec kPlugins{"--plugins", 0, true};
+constexpr OptionSpec kOutput{"--output", 'o', true};
+constexpr OptionSpec kForce{"--force", 'f', false};
 
 const char* const kUsage =
     "Usage: lumbra COMMAND [ARGUMENTS]\n"
     "\n"
     "Commands:\n"
-    "  plugins [DIR]   load the codec plug-ins of DIR (default: LumbraManagerPlugin/) and show\n"
-    "                  each one's file name, interface version, encode pairs and decode types,\n"
-    "                  then the tables of all of them together\n"
+    "  plugins [DIR]\n"
+    "      Load the codec plug-ins of DIR and show each one's file name, interface version,\n"
+    "      encode pairs and decode types, then the tables of all of them together.\n"
+    "  list FILE\n"
+    "      One row per entry of the archive FILE: name.ext, encode type, decoded size,\n"
+    "      stored size, ratio, CRC-16 and last-write time (local), then the totals.\n"
+    "  test [--plugins DIR] FILE...\n"
+    "      Check each archive completely (header, length, layout, zero fill, every entry's\n"
+    "      CRC-16, the closing CRC-16) and decode every entry; print OK or each fault.\n"
+    "  extract [--plugins DIR] [-o DIR] [-f] FILE [ENTRY...]\n"
+    "      Write the entries named (all when none is) as name.ext files with their stored\n"
+    "      last-write times. Names that could leave the folder are refused, and existing\n"
+    "      files are kept unless -f is given.\n"
     "\n"
     "Options:\n"
-    "  -h, --help      show this text\n"
+    "  --plugins DIR     the plug-in folder (default: LumbraManagerPlugin/ beside the\n"
+    "                    program, else in the current folder; `plugins` takes it as DIR)\n"
+    "  -o, --output DIR  where extract writes (default: the current folder; made if missing)\n"
+    "  -f, --force       let extract replace existing files\n"
+    "  -h, --help        show this text\n"
     "\n"
-    "Exit codes: 0 success, 1 faults found (plugins: nothing could be loaded), 2 usage or\n"
+    "Entry names are read in the archive code page: CP932 unless LUMBRA_CODEPAGE names\n"
+    "another (any iconv name).\n"
+    "\n"
+    "Exit codes: 0 sound, 1 faults found (plugins: nothing could be loaded), 2 usage or\n"
     "input/output error.\n";
 
 struct Command {
@@ -33,17 +55,48 @@ struct Command {
     ExitCode (*run)(const ParsedArguments& arguments, std::ostream& out, std::ostream& err);
 };
 
-constexpr std::array kPluginsOptions{kHelp};
+std::string pluginDirectoryOf(const ParsedArguments& arguments) {
+    return arguments.value(kPlugins.longName).value_or(defaultPluginDirectory());
+}
 
+constexpr std::array kPluginsOptions{kHelp};
 ExitCode runPlugins(const ParsedArguments& arguments, std::ostream& out, std::ostream& err) {
     if (arguments.operands.size() > 1) throw UsageError("plugins takes at most one folder");
     const std::string directory =
-        arguments.operands.empty() ? kDefaultPluginDirectory : arguments.operands.front();
+        arguments.operands.empty() ? defaultPluginDirectory() : arguments.operands.front();
     return runPluginsCommand(directory, out, err);
+}
+
+constexpr std::array kListOptions{kHelp};
+ExitCode runList(const ParsedArguments& arguments, std::ostream& out, std::ostream& err) {
+    if (arguments.operands.size() != 1) throw UsageError("list takes one archive");
+    return runListCommand(arguments.operands.front(), out, err);
+}
+
+constexpr std::array kTestOptions{kHelp, kPlugins};
+ExitCode runTest(const ParsedArguments& arguments, std::ostream& out, std::ostream& err) {
+    if (arguments.operands.empty()) throw UsageError("test needs at least one archive");
+    return runTestCommand(arguments.operands, pluginDirectoryOf(arguments), out, err);
+}
+
+constexpr std::array kExtractOptions{kHelp, kPlugins, kOutput, kForce};
+ExitCode runExtract(const ParsedArguments& arguments, std::ostream& out, std::ostream& err) {
+    if (arguments.operands.empty()) throw UsageError("extract needs an archive");
+    ExtractRequest request;
+    request.archivePath = arguments.operands.front();
+    request.entryNames.assign(arguments.operands.begin() + 1, arguments.operands.end());
+    request.outputDirectory = arguments.value(kOutput.longName).value_or(".");
+    if (request.outputDirectory.empty()) throw UsageError("the output folder is empty");
+    request.overwrite = arguments.has(kForce.longName);
+    request.pluginDirectory = pluginDirectoryOf(arguments);
+    return runExtractCommand(request, out, err);
 }
 
 constexpr std::array kCommands{
     Command{"plugins", kPluginsOptions, runPlugins},
+    Command{"list", kListOptions, runList},
+    Command{"test", kTestOptions, runTest},
+    Command{"extract", kExtractOptions, runExtract},
 };
 
 }  // namespace

@@ -10,6 +10,9 @@ namespace lumbra::platform {
 // True when standard input is an interactive terminal a person can answer on.
 bool standardInputIsTerminal();
 
+// True when standard error goes to a terminal, where a progress display can redraw a line.
+bool standardErrorIsTerminal();
+
 // Writes text to standard error in the console's encoding, as is (no line end added).
 void writeStandardError(std::u16string_view text);
 

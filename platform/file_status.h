@@ -17,4 +17,9 @@ PathKind pathKind(std::u16string_view path);
 // since 1601-01-01 UTC, no time-zone conversion. nullopt when nothing matches the path.
 std::optional<uint64_t> lastWriteTime(std::u16string_view path);
 
+// Sets the last-write time of the file at path (not of a link's target) from a Windows file
+// time, to the system's precision. False when the path cannot be changed or the system cannot
+// hold that time.
+bool setLastWriteTime(std::u16string_view path, uint64_t windowsFileTime);
+
 }  // namespace lumbra::platform

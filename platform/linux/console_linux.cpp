@@ -9,6 +9,8 @@ namespace lumbra::platform {
 
 bool standardInputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
 
+bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
 void writeStandardError(std::u16string_view text) {
     const std::string bytes = utf16ToUtf8(text);
     std::fwrite(bytes.data(), 1, bytes.size(), stderr);

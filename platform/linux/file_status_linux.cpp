@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "platform/file_status.h"
@@ -35,6 +36,18 @@ std::optional<uint64_t> lastWriteTime(std::u16string_view path) {
                           info->st_mtim.tv_nsec / 100;
     // A time before 1601 has no file-time form; the earliest one stands in for it.
     return ticks < 0 ? 0 : static_cast<uint64_t>(ticks);
+}
+
+bool setLastWriteTime(std::u16string_view path, uint64_t windowsFileTime) {
+    const auto native = toNativePath(path);
+    if (!native || native->empty()) return false;
+    // Every file time fits: its seconds since 1601 stay far below 2^63.
+    const auto seconds = static_cast<int64_t>(windowsFileTime / kTicksPerSecond);
+    struct timespec times[2] {};
+    times[0].tv_nsec = UTIME_OMIT;  // the access time stays as it is
+    times[1].tv_sec = static_cast<time_t>(seconds - kEpochDifferenceSeconds);
+    times[1].tv_nsec = static_cast<long>(windowsFileTime % kTicksPerSecond) * 100;
+    return ::utimensat(AT_FDCWD, native->c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 }  // namespace lumbra::platform

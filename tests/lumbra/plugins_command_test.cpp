@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 
-#include "lumbra/program.h"
+#include "tests/lumbra/run_lumbra.h"
 #include "tests/support/files.h"
 #include "tests/support/plugin_library.h"
 #include "tests/support/temp_dir.h"
@@ -14,17 +13,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::builtPlugin;
 
-struct Outcome {
-    ExitCode code;
-    std::string out;
-    std::string err;
-};
-
-Outcome runLumbra(std::vector<std::string> arguments) {
-    std::ostringstream out, err;
-    const ExitCode code = runProgram(arguments, out, err);
-    return {code, out.str(), err.str()};
-}
+using Outcome = test::LumbraOutcome;
+using test::runLumbra;
 
 class PluginsCommandTest : public ::testing::Test {
 protected:

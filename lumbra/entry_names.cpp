@@ -1,0 +1,70 @@
+#include "lumbra/entry_names.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "platform/text_encoding.h"
+#include "platform/utf16.h"
+
+namespace lumbra::cli {
+namespace {
+
+std::string storedName(const archive::ArchiveEntry& entry) {
+    std::string name(entry.name());
+    if (!entry.extension().empty()) name.append(".").append(entry.extension());
+    return name;
+}
+
+char16_t asciiUpper(char16_t c) { return (c >= u'a' && c <= u'z') ? c - (u'a' - u'A') : c; }
+
+bool isDeviceName(std::u16string_view fileName) {
+    std::u16string base(fileName.substr(0, fileName.find(u'.')));
+    while (!base.empty() && base.back() == u' ') base.pop_back();
+    std::transform(base.begin(), base.end(), base.begin(), asciiUpper);
+    static constexpr std::array<std::u16string_view, 6> kDevices{u"CON", u"PRN", u"AUX",
+                                                                 u"NUL", u"CONIN$", u"CONOUT$"};
+    if (std::find(kDevices.begin(), kDevices.end(), base) != kDevices.end()) return true;
+    return base.size() == 4 && (base.starts_with(u"COM") || base.starts_with(u"LPT")) &&
+           base[3] >= u'1' && base[3] <= u'9';
+}
+
+std::string refusalOf(std::u16string_view fileName) {
+    if (fileName.empty()) return "its name is empty";
+    // "." and ".." name folders; Windows drops trailing dots, so "..." does too.
+    if (fileName.find_first_not_of(u'.') == std::u16string_view::npos) {
+        return "its name is a folder reference";
+    }
+    const auto has = [&](auto predicate) {
+        return std::any_of(fileName.begin(), fileName.end(), predicate);
+    };
+    if (has([](char16_t c) { return c == u'/' || c == u'\\'; })) {
+        return "its name contains a path separator";
+    }
+    if (has([](char16_t c) { return c == u':'; })) return "its name contains a colon";
+    if (has([](char16_t c) { return c < 0x20 || c == 0x7F; })) {
+        return "its name contains a control character";
+    }
+    if (isDeviceName(fileName)) return "its name is a device name";
+    return {};
+}
+
+}  // namespace
+
+std::string displayName(const archive::ArchiveEntry& entry) {
+    return platform::utf16ToUtf8(platform::fromArchiveCodePage(storedName(entry)));
+}
+
+ExtractionName extractionName(const archive::ArchiveEntry& entry) {
+    const std::string stored = storedName(entry);
+    std::u16string fileName = platform::fromArchiveCodePage(stored);
+    // A name that does not convert back to its own bytes held bytes the code page cannot read.
+    if (platform::toArchiveCodePage(fileName) != stored) {
+        return {{}, "its name is not valid text in the archive code page"};
+    }
+    std::string refusal = refusalOf(fileName);
+    if (!refusal.empty()) return {{}, std::move(refusal)};
+    return {std::move(fileName), {}};
+}
+
+}  // namespace lumbra::cli

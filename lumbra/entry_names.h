@@ -1,0 +1,31 @@
+// How an entry's stored name reads, and whether it can become a file name.
+//
+// Names are stored as bytes in the archive code page (CP932 unless LUMBRA_CODEPAGE names
+// another); they are converted before they are shown or used, so that a trail byte of a
+// double-byte character is never taken for a separator.
+#pragma once
+
+#include <string>
+
+#include "lumbra/archive/archive_entry.h"
+
+namespace lumbra::cli {
+
+// "name.ext" ("name" without an extension) in UTF-8; bytes that the archive code page cannot
+// read show as U+FFFD.
+std::string displayName(const archive::ArchiveEntry& entry);
+
+struct ExtractionName {
+    std::u16string fileName;  // set when the name is usable
+    std::string refusal;      // why it is not, otherwise empty
+
+    bool usable() const { return refusal.empty(); }
+};
+
+// Refuses names that are not exact text in the archive code page and names that could leave
+// the output folder or reach a device: empty, only dots ("." or ".."), with a separator ("/" or "\"), a
+// colon (a drive or a stream on Windows), control characters, or a Windows device name
+// (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with any extension) on every system alike.
+ExtractionName extractionName(const archive::ArchiveEntry& entry);
+
+}  // namespace lumbra::cli

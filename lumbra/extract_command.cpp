@@ -1,0 +1,182 @@
+#include "lumbra/extract_command.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "lumbra/archive_report.h"
+#include "lumbra/entry_decoding.h"
+#include "lumbra/entry_names.h"
+#include "lumbra/paths.h"
+#include "lumbra/plugin_session.h"
+#include "platform/file_status.h"
+#include "platform/replacing_file.h"
+#include "platform/text_encoding.h"
+#include "platform/utf16.h"
+
+namespace lumbra::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using archive::ArchiveEntry;
+
+std::u16string foldedAscii(std::u16string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](char16_t c) {
+        return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
+    });
+    return text;
+}
+
+// The entries the request names, or all; a name that matches nothing is a usage error.
+std::optional<std::set<uint32_t>> chooseEntries(const ExtractRequest& request,
+                                                const std::vector<ArchiveEntry>& entries,
+                                                std::ostream& err) {
+    std::set<uint32_t> chosen;
+    if (request.entryNames.empty()) {
+        for (const auto& entry : entries) chosen.insert(entry.index);
+        return chosen;
+    }
+    bool allFound = true;
+    for (const auto& name : request.entryNames) {
+        bool found = false;
+        for (const auto& entry : entries) {
+            if (displayName(entry) != name) continue;
+            chosen.insert(entry.index);
+            found = true;
+        }
+        if (!found) err << "lumbra: " << request.archivePath << ": no entry is named " << name << '\n';
+        allFound = allFound && found;
+    }
+    if (!allFound) return std::nullopt;
+    return chosen;
+}
+
+class Extraction {
+public:
+    Extraction(const ExtractRequest& request, OpenedArchive& archive, std::ostream& err)
+        : request_(request),
+          archive_(archive),
+          err_(err),
+          progress_(err, ProgressBar::wanted(archive.source.size())),
+          folder_(platform::utf8ToUtf16(request.outputDirectory)) {
+        if (!folder_.empty() && folder_.back() != u'/' && folder_.back() != u'\\') folder_ += u'/';
+    }
+
+    ExitCode run(const std::set<uint32_t>& chosen) {
+        for (const uint32_t index : chosen) {
+            const ArchiveEntry& entry = archive_.index.entries[index];
+            if (!entry.dataSound) refuse(entry, kExitFaults, "its data is damaged");
+        }
+        decodeEntries(
+            archive_, [&](const ArchiveEntry& entry) { return chosen.contains(entry.index) && accept(entry); },
+            [&](const ArchiveEntry& entry, DecodedEntry& decoded) { write(entry, decoded); },
+            progress_);
+        return result_;
+    }
+
+    size_t written() const { return written_; }
+
+private:
+    // Whether the entry may be written where its name leads; says why not otherwise.
+    bool accept(const ArchiveEntry& entry) {
+        const ExtractionName name = extractionName(entry);
+        if (!name.usable()) return refuse(entry, kExitFaults, name.refusal);
+        if (!claimedNames_.insert(foldedAscii(name.fileName)).second) {
+            return refuse(entry, kExitFaults, "an earlier entry has the same name");
+        }
+        const std::u16string target = folder_ + name.fileName;
+        const auto native = platform::toNativePath(target);
+        if (!native) return refuse(entry, kExitFaults, "the file system cannot name it");
+        std::error_code error;
+        const fs::file_status status = fs::symlink_status(fs::path(*native), error);
+        if (fs::is_directory(status)) return refuse(entry, kExitError, "a folder of that name exists");
+        if (fs::exists(status) && !request_.overwrite) {
+            return refuse(entry, kExitError, "a file of that name exists (-f replaces it)");
+        }
+        targets_[entry.index] = {target, *native};
+        return true;
+    }
+
+    void write(const ArchiveEntry& entry, const DecodedEntry& decoded) {
+        if (!decoded.ok()) {
+            refuse(entry, kExitFaults, decoded.fault);
+            return;
+        }
+        const auto& [target, native] = targets_.at(entry.index);
+        auto file = platform::ReplacingFile::create(native);
+        if (!file || !file->write(decoded.bytes) || !file->commit()) {
+            refuse(entry, kExitError, "writing " + toText(fs::path(native)) + " failed");
+            return;
+        }
+        if (!platform::setLastWriteTime(target, entry.lastWriteTime)) {
+            problem(entry, kExitError, "its last-write time could not be set");
+        }
+        ++written_;
+    }
+
+    bool refuse(const ArchiveEntry& entry, ExitCode code, const std::string& why) {
+        problem(entry, code, "not extracted: " + why);
+        return false;
+    }
+
+    void problem(const ArchiveEntry& entry, ExitCode code, const std::string& what) {
+        progress_.clear();
+        err_ << "lumbra: " << request_.archivePath << ": " << archive::entryNumber(entry.index)
+             << " \"" << displayName(entry) << "\": " << what << '\n';
+        result_ = worse(result_, code);
+    }
+
+    const ExtractRequest& request_;
+    OpenedArchive& archive_;
+    std::ostream& err_;
+    ProgressBar progress_;
+    std::u16string folder_;
+    std::set<std::u16string> claimedNames_;
+    std::map<uint32_t, std::pair<std::u16string, std::string>> targets_;
+    ExitCode result_ = kExitSound;
+    size_t written_ = 0;
+};
+
+bool prepareFolder(const std::string& folder, std::ostream& err) {
+    std::error_code error;
+    const fs::path path = toPath(folder);
+    fs::create_directories(path, error);
+    if (fs::is_directory(path)) return true;
+    err << "lumbra: cannot use " << folder << " as the output folder"
+        << (error ? ": " + error.message() : std::string()) << '\n';
+    return false;
+}
+
+}  // namespace
+
+ExitCode runExtractCommand(const ExtractRequest& request, std::ostream& out, std::ostream& err) {
+    auto archive = openArchive(request.archivePath, err);
+    if (!archive) return kExitError;
+    ExitCode result = archive->index.sound() ? kExitSound : kExitFaults;
+    printFaults(err, *archive);
+    if (!archive->index.tableFound) return result;
+
+    const auto chosen = chooseEntries(request, archive->index.entries, err);
+    if (!chosen) return kExitError;
+    if (!prepareFolder(request.outputDirectory, err)) return kExitError;
+
+    const PluginSession plugins(request.pluginDirectory);
+    if (plugins.status() != PluginLoadStatus::loaded) {
+        err << "lumbra: no plug-in could be loaded from " << plugins.directoryPrefix()
+            << "; no entry can be decoded\n";
+    }
+    Extraction extraction(request, *archive, err);
+    try {
+        result = worse(result, extraction.run(*chosen));
+    } catch (const archive::ReadError& error) {
+        err << "lumbra: " << request.archivePath << ": " << error.what() << '\n';
+        return kExitError;
+    }
+    out << "extracted " << extraction.written() << " of " << chosen->size()
+        << (chosen->size() == 1 ? " entry" : " entries") << " to " << request.outputDirectory
+        << '\n';
+    return result;
+}
+
+}  // namespace lumbra::cli

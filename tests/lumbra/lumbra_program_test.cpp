@@ -1,0 +1,162 @@
+// The real build/bin/lumbra, run as a program on temporary folders, and the round trip from
+// build/bin/brimforge through lumbra back to the files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/child_process.h"
+#include "platform/file_status.h"
+#include "platform/utf16.h"
+#include "tests/lumbra/archive_builder.h"
+#include "tests/support/files.h"
+#include "tests/support/plugin_library.h"
+#include "tests/support/temp_dir.h"
+
+namespace lumbra::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kLumbra = std::string(LUMBRA_TEST_BIN_DIR) + "lumbra";
+const std::string kBrimforge = std::string(LUMBRA_TEST_BIN_DIR) + "brimforge";
+
+uint64_t lastWriteTimeOf(const fs::path& path) {
+    return platform::lastWriteTime(platform::utf8ToUtf16(path.string())).value();
+}
+
+void setLastWriteTimeOf(const fs::path& path, uint64_t time) {
+    ASSERT_TRUE(platform::setLastWriteTime(platform::utf8ToUtf16(path.string()), time));
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+class LumbraProgramTest : public ::testing::Test {
+protected:
+    TempDir dir;
+
+    platform::ChildProcessResult run(const std::string& program, std::vector<std::string> arguments) {
+        auto result = platform::runChildProcess({program, std::move(arguments), dir.path(), {}});
+        if (!result) throw std::runtime_error("cannot start " + program);
+        return *result;
+    }
+    platform::ChildProcessResult lumbra(std::vector<std::string> arguments) {
+        return run(kLumbra, std::move(arguments));
+    }
+};
+
+TEST_F(LumbraProgramTest, PluginsShowsTheBuiltPluginsOfAFolder) {
+    fs::create_directory(dir / "plugins");
+    fs::copy_file(builtPlugin("PlainEncode"), dir / "plugins/PlainEncode.dll");
+    const auto listed = lumbra({"plugins", "plugins"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.standardError;
+    EXPECT_EQ(listed.standardOutput,
+              "PlainEncode.dll:\n"
+              "    Interface.1 Stable 2008/03/27 (1)\n"
+              "    encode pairs: Store level 0\n"
+              "    decode types: Store\n"
+              "All plug-ins (any index):\n"
+              "    encode pairs: Store level 0\n"
+              "    decode types: Store\n");
+
+    fs::create_directory(dir / "none");
+    const auto none = lumbra({"plugins", "none/"});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(none.standardOutput, "");
+    EXPECT_NE(none.standardError, "");
+}
+
+TEST_F(LumbraProgramTest, FindsThePluginsBesideTheProgram) {
+    // The working folder has no LumbraManagerPlugin/: the one in build/bin serves.
+    const auto listed = lumbra({"plugins"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.standardError;
+    EXPECT_TRUE(contains(listed.standardOutput, "PlainEncode.dll:\n    Interface.1 Stable 2008/03/27 (1)\n"));
+    EXPECT_TRUE(contains(listed.standardOutput, "InvertEncode.dll:\n    Interface.1 Stable 2008/03/27 (1)\n"));
+
+    packArchive(dir / "a.pak", {notEntry("a", "txt", bytesOf("abc"))});
+    const auto tested = lumbra({"test", "a.pak"});
+    EXPECT_EQ(tested.exitCode, 0) << tested.standardError;
+    EXPECT_EQ(tested.standardOutput, "a.pak: OK (1 entry)\n");
+}
+
+TEST_F(LumbraProgramTest, HelpAndUsageErrors) {
+    const auto help = lumbra({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* command : {"plugins [DIR]", "list FILE", "test [--plugins DIR] FILE...",
+                                "extract [--plugins DIR] [-o DIR] [-f] FILE [ENTRY...]"}) {
+        EXPECT_TRUE(contains(help.standardOutput, command)) << command;
+    }
+    EXPECT_EQ(lumbra({}).exitCode, 2);
+    EXPECT_EQ(lumbra({"extract"}).exitCode, 2);
+    EXPECT_EQ(lumbra({"test", "--plugins"}).exitCode, 2);
+}
+
+#if defined(LUMBRA_TEST_HAVE_BRIMFORGE)
+// A varied tree packed by brimforge comes back byte for byte, with its times.
+TEST_F(LumbraProgramTest, WhatBrimforgePacksComesBackAsItWas) {
+    struct Source {
+        std::string path;     // UTF-8, relative to the tree
+        Bytes contents;
+        std::string listLine; // the list-file fields after the path: name, ext, type, level, pre-encoded
+        Bytes extracted;      // what the entry decodes to
+        std::string entryName;
+    };
+    const Bytes text = bytesOf("The quick brown fox jumps over the lazy dog.\n");
+    Bytes repetitive;
+    for (int i = 0; i < 400; ++i) repetitive.insert(repetitive.end(), text.begin(), text.end());
+    const Bytes binary = randomBytes(70000, 11);
+    Bytes inverted = binary;
+    for (auto& b : inverted) b = static_cast<uint8_t>(~b);
+    std::vector<Source> sources{
+        {"tree/readme.txt", text, ",,,0,0,0", text, "readme.txt"},
+        {"tree/noise.bin", binary, ",,,3,0,0", binary, "noise.bin"},
+        {"tree/empty.dat", {}, ",,,0,0,0", {}, "empty.dat"},
+        {"tree/曲ソ.txt", bytesOf("歌詞"), ",,,0,0,0", bytesOf("歌詞"), "曲ソ.txt"},
+        {"tree/sub dir/pre.not", inverted, ",pre,not,3,0,1", binary, "pre.not"},
+    };
+#if defined(LUMBRA_TEST_HAVE_QUENZA)
+    sources.push_back({"tree/fast.txt", repetitive, ",fast,txt,1,0,0", repetitive, "fast.txt"});
+    sources.push_back({"tree/small.txt", repetitive, ",small,txt,1,5,0", repetitive, "small.txt"});
+    sources.push_back({"tree/binary.q", binary, ",,,1,5,0", binary, "binary.q"});
+    // Already Quenza data: "abcabcabcabc" as the encoder writes it.
+    sources.push_back({"tree/pre.qz", Bytes{0, 0, 0, 0x10, 'a', 'b', 'c', 0x82}, ",,,1,0,1",
+                       bytesOf("abcabcabcabc"), "pre.qz"});
+#endif
+    std::string list;
+    uint64_t time = 128166372000000000;
+    for (const auto& source : sources) {
+        fs::create_directories((dir / source.path).parent_path());
+        writeFile(dir / source.path, source.contents);
+        setLastWriteTimeOf(dir / source.path, time += 98765432101);
+        list += "\"" + source.path + "\"" + source.listLine + "\n";
+    }
+    writeFile(dir / "list.txt", list);
+    writeFile(dir / "brimforge.ini",
+              "[General]\nLumbraManagerPluginDirectory=" + std::string(LUMBRA_TEST_PLUGIN_DIR) + "\n");
+
+    const auto packed = run(kBrimforge, {"-list", "list.txt", "-ini", "brimforge.ini", "-out", "song.pak"});
+    ASSERT_EQ(packed.exitCode, 0) << packed.standardError;
+
+    const auto listed = lumbra({"list", "song.pak"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.standardError;
+    for (const auto& source : sources) EXPECT_TRUE(contains(listed.standardOutput, source.entryName)) << source.entryName;
+    EXPECT_TRUE(contains(listed.standardOutput, std::to_string(sources.size()) + " entries"));
+
+    const auto tested = lumbra({"test", "song.pak"});
+    EXPECT_EQ(tested.exitCode, 0) << tested.standardOutput << tested.standardError;
+    EXPECT_EQ(tested.standardOutput, "song.pak: OK (" + std::to_string(sources.size()) + " entries)\n");
+
+    const auto extracted = lumbra({"extract", "song.pak", "-o", "out"});
+    ASSERT_EQ(extracted.exitCode, 0) << extracted.standardError;
+    for (const auto& source : sources) {
+        const fs::path file = dir / "out" / source.entryName;
+        ASSERT_TRUE(fs::exists(file)) << source.entryName;
+        EXPECT_EQ(readFile(file), source.extracted) << source.entryName;
+        EXPECT_EQ(lastWriteTimeOf(file), lastWriteTimeOf(dir / source.path)) << source.entryName;
+    }
+}
+#endif
+
+}  // namespace
+}  // namespace lumbra::test
