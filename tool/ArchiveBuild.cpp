@@ -28,12 +28,28 @@ private:
 
 }  // namespace
 
-std::optional<EntryBuffer> ReadSourceFile(std::u16string_view path) {
+bool SourceBuffer::Read(std::u16string_view path) {
+    length_ = 0;
     auto file = lumbra::platform::ReadableFile::open(path);
-    if (!file || file->size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
-    auto buffer = EntryBuffer::Allocate(static_cast<size_t>(file->size()));
-    if (!buffer || !file->readExactly(buffer->bytes())) return std::nullopt;
-    return buffer;
+    if (!file || file->size() > std::numeric_limits<uint32_t>::max()) return false;
+    const auto size = static_cast<size_t>(file->size());
+    if (size > buffer_.size()) {
+        buffer_ = EntryBuffer();  // freed first: the old bytes are not needed
+        auto larger = EntryBuffer::Allocate(size);
+        if (!larger) return false;
+        buffer_ = std::move(*larger);
+    }
+    if (!file->readExactly(buffer_.bytes().first(size))) return false;
+    length_ = static_cast<uint32_t>(size);
+    return true;
+}
+
+EntryBuffer SourceBuffer::Take() {
+    EntryBuffer taken = std::move(buffer_);
+    taken.ShrinkTo(length_);
+    buffer_ = EntryBuffer();
+    length_ = 0;
+    return taken;
 }
 
 bool ArchiveBuild::Fail(std::u16string_view message) const {
@@ -78,13 +94,10 @@ bool ArchiveBuild::RecordEntry(uint32_t index, const TBrimforgeTargetFileInfo& r
     if (manager_.IsSupportedEncodeType(kAnyPlugin, record.EncodeType, record.CompressionLevel) == 0) {
         return Fail(text::kUnsupportedEncodeType);
     }
-    std::optional<EntryBuffer> source = ReadSourceFile(record.FileFullPath);
-    if (!source) return Fail(text::fileFailure(record.FileFullPath, text::kFileOpenFailed));
-    // The source buffer is released inside these calls (or becomes the entry's own bytes), so
-    // only one source file is in memory at a time.
-    std::optional<StoredEntry> entry = record.PreEncoded
-                                           ? TakePreEncoded(record, std::move(*source))
-                                           : Encode(record, std::move(*source));
+    if (!source_.Read(record.FileFullPath)) {
+        return Fail(text::fileFailure(record.FileFullPath, text::kFileOpenFailed));
+    }
+    std::optional<StoredEntry> entry = record.PreEncoded ? TakePreEncoded(record) : Encode(record);
     if (!entry) return false;
     slot = std::move(entry->bytes);
 
@@ -114,9 +127,8 @@ bool ArchiveBuild::RecordEntry(uint32_t index, const TBrimforgeTargetFileInfo& r
     return true;
 }
 
-std::optional<ArchiveBuild::StoredEntry> ArchiveBuild::Encode(const TBrimforgeTargetFileInfo& record,
-                                                              EntryBuffer source) {
-    const auto decodedSize = static_cast<uint32_t>(source.size());
+std::optional<ArchiveBuild::StoredEntry> ArchiveBuild::Encode(const TBrimforgeTargetFileInfo& record) {
+    const uint32_t decodedSize = source_.length();
     uint32_t capacity = 0;
     if (manager_.GetMaximumEncodedLength(kAnyPlugin, record.EncodeType, record.CompressionLevel,
                                          decodedSize, &capacity) == 0) {
@@ -130,28 +142,27 @@ std::optional<ArchiveBuild::StoredEntry> ArchiveBuild::Encode(const TBrimforgeTa
     }
     uint32_t length = capacity;
     // A length beyond the capacity would mean the plug-in wrote past the buffer it was given.
-    if (manager_.Encode(kAnyPlugin, record.EncodeType, record.CompressionLevel, source.data(),
+    if (manager_.Encode(kAnyPlugin, record.EncodeType, record.CompressionLevel, source_.data(),
                         decodedSize, encoded->data(), &length, nullptr, 0) == 0 ||
         length > capacity) {
         Fail(text::kEncodeFailed);
         return std::nullopt;
     }
-    source = EntryBuffer();
     encoded->ShrinkTo(length);
     return StoredEntry{std::move(*encoded), decodedSize, length};
 }
 
 std::optional<ArchiveBuild::StoredEntry> ArchiveBuild::TakePreEncoded(
-    const TBrimforgeTargetFileInfo& record, EntryBuffer source) {
-    const auto storedSize = static_cast<uint32_t>(source.size());
+    const TBrimforgeTargetFileInfo& record) {
+    const uint32_t storedSize = source_.length();
     uint32_t decodedSize = 0;
-    if (manager_.GetDecodedLength(kAnyPlugin, record.EncodeType, source.data(), storedSize,
+    if (manager_.GetDecodedLength(kAnyPlugin, record.EncodeType, source_.data(), storedSize,
                                   &decodedSize) == 0) {
         Fail(text::kDecodedLengthFailed);
         return std::nullopt;
     }
     // The file's bytes are stored unchanged, so the buffer they were read into is the entry's.
-    return StoredEntry{std::move(source), decodedSize, storedSize};
+    return StoredEntry{source_.Take(), decodedSize, storedSize};
 }
 
 }  // namespace brimforge

@@ -12,6 +12,26 @@
 
 namespace brimforge {
 
+// The source file being processed. Its memory grows to the largest file read so far and is
+// kept for the next one: allocating anew for every file leaves the allocator holding freed
+// blocks that later, larger entries cannot reuse.
+class SourceBuffer {
+public:
+    // Reads the whole file; false when it cannot be opened or read whole, when memory for it
+    // cannot be had, or when it holds 4 GiB or more (more than an entry's size can say).
+    bool Read(std::u16string_view path);
+
+    std::byte* data() const { return buffer_.data(); }
+    uint32_t length() const { return length_; }
+
+    // Hands the file's bytes over as an entry's own buffer; the next Read allocates anew.
+    EntryBuffer Take();
+
+private:
+    EntryBuffer buffer_;
+    uint32_t length_ = 0;
+};
+
 struct ArchiveBuildRequest {
     int32_t packerKind;
     int32_t packerFlag;
@@ -37,17 +57,13 @@ private:
     };
 
     bool RecordEntry(uint32_t index, const TBrimforgeTargetFileInfo& record, EntryBuffer& slot);
-    std::optional<StoredEntry> Encode(const TBrimforgeTargetFileInfo& record, EntryBuffer source);
-    std::optional<StoredEntry> TakePreEncoded(const TBrimforgeTargetFileInfo& record,
-                                              EntryBuffer source);
+    std::optional<StoredEntry> Encode(const TBrimforgeTargetFileInfo& record);
+    std::optional<StoredEntry> TakePreEncoded(const TBrimforgeTargetFileInfo& record);
     bool Fail(std::u16string_view message) const;
 
     const LumbraManagerFunctions& manager_;
     WindowHandle owner_;
+    SourceBuffer source_;
 };
-
-// The whole file as one buffer; nullopt when it cannot be opened or read whole, when memory
-// for it cannot be had, or when it holds 4 GiB or more (more than an entry's size can say).
-std::optional<EntryBuffer> ReadSourceFile(std::u16string_view path);
 
 }  // namespace brimforge

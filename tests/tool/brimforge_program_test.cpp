@@ -38,6 +38,18 @@ uint64_t fileTimeOf(const fs::path& path) {
     return static_cast<uint64_t>(sinceUnix.count() / 100) + 116444736000000000ull;
 }
 
+std::vector<std::string> textLines(const Bytes& bytes) {
+    std::vector<std::string> lines(1);
+    for (const uint8_t b : bytes) {
+        if (b == '\n') {
+            lines.emplace_back();
+        } else {
+            lines.back() += static_cast<char>(b);
+        }
+    }
+    return lines;
+}
+
 Bytes inverted(Bytes bytes) {
     for (auto& b : bytes) b = static_cast<uint8_t>(~b);
     return bytes;
@@ -361,6 +373,31 @@ TEST_F(BrimforgeProgramTest, DefaultPluginFolderIsBesideTheCurrentDirectory) {
     ASSERT_TRUE(result);
     EXPECT_EQ(result->exitCode, 0) << result->standardError;
     EXPECT_EQ(archive("out.pak").entries.at(0).stored, inverted(bytesOf("a")));
+}
+
+// The README's run command: the examples' list and settings, with this build's plug-ins.
+TEST_F(BrimforgeProgramTest, TheExamplesBuildIntoAValidArchive) {
+    const fs::path examples = LUMBRA_TEST_EXAMPLES_DIR;
+    std::string settings;
+    for (const auto& line : textLines(readFile(examples / "brimforge.ini"))) {
+        settings += line.starts_with("LumbraManagerPluginDirectory=") ? "LumbraManagerPluginDirectory=" + kPluginDir : line;
+        settings += "\n";
+    }
+    writeFile(dir / "examples.ini", settings);
+    const std::string out = (dir / "song.pak").string();
+
+    const auto result = platform::runChildProcess(
+        {kProgram, {"-list", "list.txt", "-ini", (dir / "examples.ini").string(), "-out", out}, examples, {}});
+
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->exitCode, 0) << result->standardError;
+    EXPECT_EQ(result->standardError, "");
+    const Archive written = archive();
+    std::vector<std::string> names;
+    for (const auto& entry : written.entries) names.push_back(entry.name + "." + entry.ext);
+    EXPECT_EQ(names, (std::vector<std::string>{"readme.txt", "\x89\xCC\x8E\x8C.txt", "noise.bin", "colors.bmp"}));
+    EXPECT_EQ(written.entries.at(2).stored, inverted(readFile(examples / "noise.bin")));
+    EXPECT_EQ(written.entries.at(3).encodeType, 3);
 }
 
 }  // namespace

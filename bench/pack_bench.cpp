@@ -1,0 +1,223 @@
+// brimforge packing a generated tree with Store and with Quenza, next to tar and zip packing
+// the same tree: wall time, peak memory and output size, one table.
+//
+//   build/bin/pack_bench [MiB] [files]      (default: 300 MiB in 3000 files)
+//
+// The tree mixes small text files, mid-sized random binaries, large text files and large
+// runs of repeating patterns. For brimforge the table also shows the memory bound a build is
+// held to: the sum of the stored sizes plus the largest source file.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/child_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kMiB = 1024.0 * 1024.0;
+
+struct Tree {
+    fs::path root;
+    std::vector<fs::path> files;  // relative to root
+    uint64_t totalBytes = 0;
+    uint64_t largestFile = 0;
+};
+
+std::string words(std::mt19937& random, size_t size) {
+    static const char* const vocabulary[] = {"lumbra ", "archive ", "entry ", "quenza ", "store ",
+                                             "the ", "of ", "and ", "song ", "pack ", "name ",
+                                             "level ", "\n", "0x1F ", "歌詞 ", "さくら "};
+    std::string text;
+    text.reserve(size + 16);
+    while (text.size() < size) text += vocabulary[random() % std::size(vocabulary)];
+    text.resize(size);
+    return text;
+}
+
+std::string noise(std::mt19937& random, size_t size) {
+    std::string bytes(size, '\0');
+    for (auto& b : bytes) b = static_cast<char>(random());
+    return bytes;
+}
+
+std::string pattern(std::mt19937& random, size_t size) {
+    std::string unit = noise(random, 64 + random() % 512);
+    std::string bytes;
+    bytes.reserve(size);
+    while (bytes.size() < size) bytes += (random() % 4 == 0) ? std::string(unit.size(), '\0') : unit;
+    bytes.resize(size);
+    return bytes;
+}
+
+Tree generateTree(const fs::path& root, uint64_t targetBytes, size_t fileCount) {
+    std::mt19937 random(20080330);
+    Tree tree{root, {}, 0, 0};
+    const auto add = [&](const std::string& contents, const char* ext) {
+        char name[64];
+        const size_t index = tree.files.size();
+        std::snprintf(name, sizeof name, "d%02zu/f%06zu.%s", index % 32, index, ext);
+        const fs::path relative(name);
+        fs::create_directories(root / relative.parent_path());
+        std::ofstream(root / relative, std::ios::binary)
+            .write(contents.data(), static_cast<std::streamsize>(contents.size()));
+        tree.files.push_back(relative);
+        tree.totalBytes += contents.size();
+        tree.largestFile = std::max<uint64_t>(tree.largestFile, contents.size());
+    };
+    // The many small files take about a third of the bytes, a few large ones the rest.
+    const size_t smallLimit = std::max<size_t>(1024, 2 * targetBytes / 3 / std::max<size_t>(fileCount, 1));
+    for (size_t i = 0; i < fileCount; ++i) {
+        const size_t size = 256 + random() % smallLimit;
+        if (random() % 4 == 0) {
+            add(noise(random, size), "bin");
+        } else {
+            add(words(random, size), "txt");
+        }
+    }
+    while (tree.totalBytes < targetBytes) {
+        const size_t size = (1 + random() % 8) << 20;
+        switch (random() % 4) {
+            case 0: add(noise(random, size), "dat"); break;
+            case 1: add(pattern(random, size), "raw"); break;
+            default: add(words(random, size), "log"); break;
+        }
+    }
+    return tree;
+}
+
+void writeList(const Tree& tree, const fs::path& listPath, int encodeType, int level) {
+    std::ofstream list(listPath);
+    for (const auto& file : tree.files) {
+        list << '"' << file.string() << "\",,," << encodeType << ',' << level << ",0\n";
+    }
+}
+
+struct Row {
+    std::string tool;
+    std::string note;  // why the row has no numbers
+    double seconds = 0;
+    uint64_t peakBytes = 0;
+    uint64_t outputBytes = 0;
+    uint64_t boundBytes = 0;  // brimforge only: stored sizes + largest source
+};
+
+// The full path of a program found on PATH; empty when there is none.
+fs::path onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string directories = path != nullptr ? path : "/usr/bin:/bin";
+    for (size_t start = 0; start <= directories.size();) {
+        const size_t end = std::min(directories.find(':', start), directories.size());
+        const fs::path candidate = fs::path(directories.substr(start, end - start)) / program;
+        if (fs::exists(candidate)) return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+Row measure(const std::string& tool, const lumbra::platform::ChildProcessRequest& request,
+            const fs::path& output) {
+    Row row;
+    row.tool = tool;
+    fs::remove(output);
+    if (request.program.empty() || !fs::exists(request.program)) {
+        row.note = "not installed";
+        return row;
+    }
+    const auto result = lumbra::platform::runChildProcess(request);
+    if (!result || result->exitCode != 0) {
+        row.note = result ? "failed: " + result->standardError.substr(0, 60) : "cannot start";
+        return row;
+    }
+    row.seconds = result->seconds;
+    row.peakBytes = result->peakMemoryBytes;
+    row.outputBytes = fs::file_size(output);
+    return row;
+}
+
+Row brimforge(const std::string& label, const Tree& tree, const fs::path& work, int type, int level) {
+    const fs::path bin = LUMBRA_BENCH_BIN_DIR;
+    const fs::path list = work / (label + ".txt");
+    const fs::path output = work / (label + ".pak");
+    writeList(tree, list, type, level);
+    std::ofstream(work / "bench.ini") << "[General]\nMaxFileCount=1000000\nLumbraManagerPluginDirectory="
+                                      << (bin / "LumbraManagerPlugin/").string() << "\n";
+    Row row = measure(label, {bin / "brimforge", {"-list", list.string(), "-ini", (work / "bench.ini").string(),
+                                                  "-out", output.string()}, tree.root, {}},
+                      output);
+    if (row.note.empty()) {
+        constexpr uint64_t kHeaderAndCrc = 18, kRecord = 48;
+        row.boundBytes = row.outputBytes - kHeaderAndCrc - kRecord * tree.files.size() + tree.largestFile;
+    }
+    return row;
+}
+
+void print(const std::vector<Row>& rows, const Tree& tree) {
+    std::printf("\n%zu files, %.1f MiB (largest %.1f MiB)\n\n", tree.files.size(),
+                static_cast<double>(tree.totalBytes) / kMiB, static_cast<double>(tree.largestFile) / kMiB);
+    std::printf("| %-22s | %8s | %9s | %13s | %11s | %7s | %24s |\n", "packer", "time s", "MiB/s",
+                "peak mem MiB", "output MiB", "ratio", "bound: stored+largest MiB");
+    std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", std::string(24, '-').c_str(), std::string(10, '-').c_str(),
+                std::string(11, '-').c_str(), std::string(15, '-').c_str(), std::string(13, '-').c_str(),
+                std::string(9, '-').c_str(), std::string(26, '-').c_str());
+    for (const Row& row : rows) {
+        if (!row.note.empty()) {
+            std::printf("| %-22s | %s\n", row.tool.c_str(), row.note.c_str());
+            continue;
+        }
+        const double total = static_cast<double>(tree.totalBytes);
+        std::printf("| %-22s | %8.2f | %9.1f | %13.1f | %11.1f | %6.1f%% | %24s |\n", row.tool.c_str(),
+                    row.seconds, total / kMiB / row.seconds, static_cast<double>(row.peakBytes) / kMiB,
+                    static_cast<double>(row.outputBytes) / kMiB, 100.0 * static_cast<double>(row.outputBytes) / total,
+                    row.boundBytes == 0 ? "-" : std::to_string(static_cast<uint64_t>(static_cast<double>(row.boundBytes) / kMiB)).c_str());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const uint64_t mebibytes = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 300;
+    const size_t fileCount = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 3000;
+    const fs::path work = fs::temp_directory_path() / "lumbra-pack-bench";
+    fs::remove_all(work);
+    fs::create_directories(work);
+    std::printf("generating %llu MiB in at least %zu files under %s ...\n",
+                static_cast<unsigned long long>(mebibytes), fileCount, work.c_str());
+    std::fflush(stdout);
+    const Tree tree = generateTree(work / "tree", mebibytes << 20, fileCount);
+
+    const bool haveQuenza = fs::exists(fs::path(LUMBRA_BENCH_BIN_DIR) / "LumbraManagerPlugin/QuenzaEncode.dll");
+    std::vector<Row> rows;
+    // What the program takes before it reads anything: the constant on top of the bound.
+    const auto idle = lumbra::platform::runChildProcess(
+        {fs::path(LUMBRA_BENCH_BIN_DIR) / "brimforge", {"-list", (work / "none.txt").string()}, work, {}});
+    rows.push_back(brimforge("brimforge Store", tree, work, 0, 0));
+    for (const int level : {0, 5}) {
+        const std::string label = "brimforge Quenza " + std::to_string(level);
+        if (haveQuenza) {
+            rows.push_back(brimforge(label, tree, work, 1, level));
+        } else {
+            Row missing;
+            missing.tool = label;
+            missing.note = "QuenzaEncode.dll is not built";
+            rows.push_back(missing);
+        }
+    }
+    rows.push_back(measure("tar", {onPath("tar"), {"-cf", (work / "tree.tar").string(), "."}, tree.root, {}},
+                           work / "tree.tar"));
+    rows.push_back(measure("zip (deflate -6)", {onPath("zip"), {"-q", "-r", (work / "tree.zip").string(), "."}, tree.root, {}},
+                           work / "tree.zip"));
+    print(rows, tree);
+    if (idle) {
+        std::printf("\nbrimforge started with an unreadable list: %.1f MiB peak (the program and its libraries)\n",
+                    static_cast<double>(idle->peakMemoryBytes) / kMiB);
+    }
+    fs::remove_all(work);
+    return 0;
+}
