@@ -95,8 +95,9 @@ bool PluginRegistry::aggregateTables() {
         decodeTotal += plugin.decodeTypeCount;
     }
     if (encodeTotal > UINT32_MAX || decodeTotal > UINT32_MAX) return false;
-    encodeTable_.reserve(encodeTotal);
-    decodeTable_.reserve(decodeTotal);
+    // Both totals fit 32 bits now, so they fit size_t on every target.
+    encodeTable_.reserve(static_cast<size_t>(encodeTotal));
+    decodeTable_.reserve(static_cast<size_t>(decodeTotal));
     for (const LoadedPlugin& plugin : plugins_) {
         if (!appendTable(encodeTable_, plugin.entry.getSupportedEncodeType,
                          plugin.encodePairCount)) {

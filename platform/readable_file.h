@@ -14,7 +14,9 @@ public:
     // nullopt when the path does not name a regular file that can be opened for reading.
     static std::optional<ReadableFile> open(std::u16string_view path);
 
-    ReadableFile(ReadableFile&& other) noexcept;
+    ReadableFile(ReadableFile&& other) noexcept : file_(other.file_), size_(other.size_) {
+        other.file_ = kNoFile;
+    }
     ReadableFile& operator=(ReadableFile&&) = delete;
     ~ReadableFile();
 
@@ -25,9 +27,13 @@ public:
     bool readExactly(std::span<std::byte> buffer);
 
 private:
-    ReadableFile(int descriptor, uint64_t size) : descriptor_(descriptor), size_(size) {}
+    // A file descriptor or a Windows file handle; kNoFile (-1 on both) once moved from.
+    using NativeFile = std::intptr_t;
+    static constexpr NativeFile kNoFile = -1;
 
-    int descriptor_;
+    ReadableFile(NativeFile file, uint64_t size) : file_(file), size_(size) {}
+
+    NativeFile file_;
     uint64_t size_;
 };
 

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -30,12 +32,21 @@ public:
     bool commit();
 
 private:
-    ReplacingFile(int descriptor, std::string target, std::string temporary);
+    // A file descriptor or a Windows file handle; kNoFile (-1 on both) when closed.
+    using NativeFile = std::intptr_t;
+    static constexpr NativeFile kNoFile = -1;
+
+    ReplacingFile(NativeFile file, std::filesystem::path target, std::filesystem::path temporary);
     void discard();
 
-    int descriptor_;
-    std::string target_;
-    std::string temporary_;
+    NativeFile file_;
+    std::filesystem::path target_;
+    std::filesystem::path temporary_;
 };
+
+// The suffix that makes a temporary file's name beside its target: different for every call
+// in this process and, by a random part, from other processes' (creation still refuses an
+// existing file).
+std::string temporaryFileSuffix();
 
 }  // namespace lumbra::platform

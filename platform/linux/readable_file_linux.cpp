@@ -22,18 +22,13 @@ std::optional<ReadableFile> ReadableFile::open(std::u16string_view path) {
     return ReadableFile(fd, static_cast<uint64_t>(info.st_size));
 }
 
-ReadableFile::ReadableFile(ReadableFile&& other) noexcept
-    : descriptor_(other.descriptor_), size_(other.size_) {
-    other.descriptor_ = -1;
-}
-
 ReadableFile::~ReadableFile() {
-    if (descriptor_ >= 0) ::close(descriptor_);
+    if (file_ != kNoFile) ::close(static_cast<int>(file_));
 }
 
 bool ReadableFile::readExactly(std::span<std::byte> buffer) {
     while (!buffer.empty()) {
-        const ssize_t got = ::read(descriptor_, buffer.data(), buffer.size());
+        const ssize_t got = ::read(static_cast<int>(file_), buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return false;
         buffer = buffer.subspan(static_cast<size_t>(got));

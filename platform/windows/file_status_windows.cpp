@@ -1,0 +1,31 @@
+#include "platform/file_status.h"
+#include "platform/windows/find_handle.h"
+#include "platform/windows/windows_text.h"
+
+namespace lumbra::platform {
+namespace {
+
+// A path with a wildcard would make the directory search below report some other entry.
+bool hasWildcard(std::u16string_view path) {
+    return path.find_first_of(u"*?") != std::u16string_view::npos;
+}
+
+}  // namespace
+
+PathKind pathKind(std::u16string_view path) {
+    if (path.empty() || hasWildcard(path)) return PathKind::missing;
+    const DWORD attributes = GetFileAttributesW(windows::wideFromUtf16(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::missing;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::directory : PathKind::file;
+}
+
+std::optional<uint64_t> lastWriteTime(std::u16string_view path) {
+    if (path.empty() || hasWildcard(path)) return std::nullopt;
+    // The time of the directory entry, as the product has always taken it, not of an open file.
+    WIN32_FIND_DATAW found{};
+    if (!windows::findFirstFile(windows::wideFromUtf16(path), found)) return std::nullopt;
+    return (static_cast<uint64_t>(found.ftLastWriteTime.dwHighDateTime) << 32) |
+           found.ftLastWriteTime.dwLowDateTime;
+}
+
+}  // namespace lumbra::platform

@@ -1,0 +1,72 @@
+#include <windows.h>
+
+#include <algorithm>
+
+#include "platform/replacing_file.h"
+#include "platform/windows/windows_text.h"
+
+namespace lumbra::platform {
+namespace {
+
+HANDLE handleOf(std::intptr_t file) { return reinterpret_cast<HANDLE>(file); }
+
+}  // namespace
+
+std::optional<ReplacingFile> ReplacingFile::create(std::string_view targetPath) {
+    if (targetPath.empty()) return std::nullopt;
+    // The "A" path is text in the process's ANSI code page, as every 8-bit path is on Windows.
+    const auto wideTarget = windows::wideFromAnsi(targetPath);
+    if (!wideTarget) return std::nullopt;
+    std::filesystem::path target(*wideTarget);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::filesystem::path temporary = *wideTarget;
+        const std::string suffix = temporaryFileSuffix();
+        temporary += std::wstring(suffix.begin(), suffix.end());
+        HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            return ReplacingFile(reinterpret_cast<NativeFile>(file), std::move(target),
+                                 std::move(temporary));
+        }
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void ReplacingFile::discard() {
+    if (file_ != kNoFile) CloseHandle(handleOf(file_));
+    file_ = kNoFile;
+    if (!temporary_.empty()) DeleteFileW(temporary_.c_str());
+    temporary_.clear();
+}
+
+bool ReplacingFile::write(std::span<const std::byte> bytes) {
+    if (file_ == kNoFile) return false;
+    while (!bytes.empty()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(handleOf(file_), bytes.data(), chunk, &written, nullptr) || written == 0) {
+            return false;
+        }
+        bytes = bytes.subspan(written);
+    }
+    return true;
+}
+
+bool ReplacingFile::commit() {
+    if (file_ == kNoFile) return false;
+    const bool flushed = FlushFileBuffers(handleOf(file_)) != 0;
+    const bool closed = CloseHandle(handleOf(file_)) != 0;
+    file_ = kNoFile;
+    if (!flushed || !closed ||
+        !MoveFileExW(temporary_.c_str(), target_.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        discard();
+        return false;
+    }
+    temporary_.clear();
+    return true;
+}
+
+}  // namespace lumbra::platform
