@@ -17,9 +17,12 @@
 #define LUMBRA_CALL
 #endif
 
-/* Set by the build of a library that exports these functions; callers leave it undefined. */
+/* Set by the build of a library that exports these functions; callers leave it undefined.
+ * On Windows the shipped libraries list their exports, with the fixed ordinals, in a
+ * module-definition file and are built with LUMBRA_EXPORTS_LISTED: marking the functions as
+ * well would be a second, competing list. */
 #if defined(_WIN32)
-#if defined(LUMBRA_BUILDING_LIBRARY)
+#if defined(LUMBRA_BUILDING_LIBRARY) && !defined(LUMBRA_EXPORTS_LISTED)
 #define LUMBRA_EXPORT __declspec(dllexport)
 #else
 #define LUMBRA_EXPORT
