@@ -1,33 +1,14 @@
 // A library exports its C functions and nothing else: no helper, no template instantiation.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
 #include <set>
 #include <string>
 
+#include "tests/support/exported_names.h"
 #include "tests/support/plugin_library.h"
 
 namespace lumbra::test {
 namespace {
-
-std::set<std::string> definedDynamicSymbols(const std::string& library) {
-    const std::string command = "nm -D --defined-only --format=just-symbols '" + library + "'";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::set<std::string> names;
-    char line[512];
-    while (pipe && fgets(line, sizeof line, pipe.get())) {
-        std::string name(line);
-        while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
-        // Symbols that the toolchain always defines in a shared object.
-        if (name == "_init" || name == "_fini" || name == "_edata" || name == "_end" ||
-            name == "__bss_start") {
-            continue;
-        }
-        names.insert(name);
-    }
-    return names;
-}
 
 TEST(ExportedSymbols, ManagerExportsExactlyItsFourFamilies) {
     const std::set<std::string> expected = {
@@ -40,8 +21,7 @@ TEST(ExportedSymbols, ManagerExportsExactlyItsFourFamilies) {
         "LBH_InitHashValue", "LBH_ComputeHash", "LBH_GetHashValue",
         "LBP_CreatePacker", "LBP_SetPackingInfoA", "LBP_ResolvePosition", "LBP_SaveToFileA",
         "LBP_DestroyPacker"};
-    EXPECT_EQ(definedDynamicSymbols(std::string(LUMBRA_TEST_BIN_DIR) + "libLumbraManager.so"),
-              expected);
+    EXPECT_EQ(exportedNames(LUMBRA_TEST_MANAGER_LIBRARY), expected);
 }
 
 TEST(ExportedSymbols, EveryPluginExportsExactlyTheElevenFunctions) {
@@ -51,7 +31,7 @@ TEST(ExportedSymbols, EveryPluginExportsExactlyTheElevenFunctions) {
         "LBMP_GetMaximumEncodedLength", "LBMP_Encode", "LBMP_GetSupportedDecodeType",
         "LBMP_IsSupportedDecodeType", "LBMP_GetDecodedLength", "LBMP_Decode"};
     for (const char* plugin : {"PlainEncode", "InvertEncode"}) {
-        EXPECT_EQ(definedDynamicSymbols(builtPlugin(plugin)), expected) << plugin;
+        EXPECT_EQ(exportedNames(builtPlugin(plugin)), expected) << plugin;
     }
 }
 

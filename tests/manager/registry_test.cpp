@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <map>
 #include <set>
 
 #include "lumbra/manager.h"
 #include "platform/utf16.h"
 #include "tests/support/files.h"
+#include "tests/support/loaded_library.h"
 #include "tests/support/plugin_library.h"
 #include "tests/support/temp_dir.h"
 
@@ -52,16 +51,16 @@ protected:
     struct FixtureHooks {
         void* handle;
         int32_t calls() const {
-            return reinterpret_cast<int32_t (*)()>(dlsym(handle, "Fixture_Calls"))();
+            return reinterpret_cast<int32_t (*)()>(loadedLibrarySymbol(handle, "Fixture_Calls"))();
         }
         void answer(int32_t value) const {
-            reinterpret_cast<void (*)(int32_t)>(dlsym(handle, "Fixture_SetAnswer"))(value);
+            reinterpret_cast<void (*)(int32_t)>(loadedLibrarySymbol(handle, "Fixture_SetAnswer"))(
+                value);
         }
     };
     FixtureHooks hooks(const std::string& fileName) {
-        void* handle = dlopen((dir / fileName).c_str(), RTLD_NOW | RTLD_NOLOAD);
+        void* handle = findLoadedLibrary(dir / fileName);
         EXPECT_NE(handle, nullptr) << fileName << " is not loaded";
-        if (handle != nullptr) dlclose(handle);  // the manager still holds its own reference
         return {handle};
     }
 };
@@ -200,8 +199,7 @@ TEST_F(RegistryTest, SkipsEverythingThatIsNotAnAcceptablePlugin) {
     ASSERT_EQ(LBA_GetSupportedEncodeType(LBA_ANY_PLUGIN, nullptr, &pairCount), 1);
     EXPECT_EQ(pairCount, 1u) << "skipped plug-ins leave nothing in the tables";
     for (const char* file : {"MissingDecode.dll", "RefusesVersion.dll", "RefusesTable.dll"}) {
-        EXPECT_EQ(dlopen((dir / file).c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr)
-            << file << " was released";
+        EXPECT_EQ(findLoadedLibrary(dir / file), nullptr) << file << " was released";
     }
 }
 
@@ -244,7 +242,7 @@ TEST_F(RegistryTest, LoadingAgainReplacesEverythingAndUnloadAlwaysSucceeds) {
     ASSERT_EQ(LBA_LoadPluginW(platform::utf8ToUtf16(other.prefix()).c_str()), 1);
     ASSERT_EQ(count(), 1u);
     EXPECT_EQ(name(0), "OnlyInvert.dll");
-    EXPECT_EQ(dlopen((dir / "PlainEncode.dll").c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr)
+    EXPECT_EQ(findLoadedLibrary(dir / "PlainEncode.dll"), nullptr)
         << "the first scan's libraries were released";
 
     EXPECT_EQ(LBA_UnloadPlugin(), 1);

@@ -44,7 +44,9 @@ TEST(DirectoryListing, ReportsMatchingFilesAndDirectories) {
     TempDir dir;
     writeFile(dir / "b.dll", "");
     writeFile(dir / "readme.txt", "");
-    writeFile(dir / "\xE6\x97\xA5\xE6\x9C\xAC.dll", "");  // a non-ASCII name survives the trip
+    // A non-ASCII name survives the trip. The path is built from UTF-8 that says so: on
+    // Windows std::filesystem does not read a plain char string as UTF-8.
+    writeFile(dir.path() / std::filesystem::path(u8"\u65E5\u672C.dll"), "");
     std::filesystem::create_directory(dir / "sub.dll");
     using Listing = std::vector<std::pair<std::string, bool>>;
     EXPECT_EQ(sortedListing(dir.prefix()),
