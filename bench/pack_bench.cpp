@@ -121,22 +121,33 @@ fs::path onPath(const std::string& program) {
     return {};
 }
 
-Row measure(const std::string& tool, const lumbra::platform::ChildProcessRequest& request,
-            const fs::path& output) {
+// Runs the request under GNU time, whose small process starts the packer: the peak that the
+// system reports for a child includes whatever its parent had resident when it forked, and
+// this benchmark holds the generated tree's bookkeeping.
+Row measure(const std::string& tool, lumbra::platform::ChildProcessRequest request, const fs::path& output) {
     Row row;
     row.tool = tool;
     fs::remove(output);
-    if (request.program.empty() || !fs::exists(request.program)) {
+    const fs::path time = onPath("time").empty() ? fs::path("/usr/bin/time") : onPath("time");
+    if (request.program.empty() || !fs::exists(request.program) || !fs::exists(time)) {
         row.note = "not installed";
         return row;
     }
+    const fs::path peakFile = output.string() + ".peak";
+    std::vector<std::string> arguments{"-f", "%M", "-o", peakFile.string(), request.program.string()};
+    arguments.insert(arguments.end(), request.arguments.begin(), request.arguments.end());
+    request.program = time;
+    request.arguments = std::move(arguments);
     const auto result = lumbra::platform::runChildProcess(request);
     if (!result || result->exitCode != 0) {
         row.note = result ? "failed: " + result->standardError.substr(0, 60) : "cannot start";
         return row;
     }
+    unsigned long long peakKiB = 0;
+    std::ifstream(peakFile) >> peakKiB;
+    fs::remove(peakFile);
     row.seconds = result->seconds;
-    row.peakBytes = result->peakMemoryBytes;
+    row.peakBytes = peakKiB * 1024;
     row.outputBytes = fs::file_size(output);
     return row;
 }
@@ -146,8 +157,6 @@ Row brimforge(const std::string& label, const Tree& tree, const fs::path& work, 
     const fs::path list = work / (label + ".txt");
     const fs::path output = work / (label + ".pak");
     writeList(tree, list, type, level);
-    std::ofstream(work / "bench.ini") << "[General]\nMaxFileCount=1000000\nLumbraManagerPluginDirectory="
-                                      << (bin / "LumbraManagerPlugin/").string() << "\n";
     Row row = measure(label, {bin / "brimforge", {"-list", list.string(), "-ini", (work / "bench.ini").string(),
                                                   "-out", output.string()}, tree.root, {}},
                       output);
@@ -195,8 +204,13 @@ int main(int argc, char** argv) {
     const bool haveQuenza = fs::exists(fs::path(LUMBRA_BENCH_BIN_DIR) / "LumbraManagerPlugin/QuenzaEncode.dll");
     std::vector<Row> rows;
     // What the program takes before it reads anything: the constant on top of the bound.
-    const auto idle = lumbra::platform::runChildProcess(
-        {fs::path(LUMBRA_BENCH_BIN_DIR) / "brimforge", {"-list", (work / "none.txt").string()}, work, {}});
+    std::ofstream(work / "bench.ini") << "[General]\nMaxFileCount=1000000\nLumbraManagerPluginDirectory="
+                                      << LUMBRA_BENCH_BIN_DIR << "LumbraManagerPlugin/\n";
+    std::ofstream(work / "empty.dat") << "";
+    std::ofstream(work / "idle.txt") << "empty.dat,,,0,0,0\n";
+    const Row idle = measure("idle", {fs::path(LUMBRA_BENCH_BIN_DIR) / "brimforge",
+                                      {"-list", "idle.txt", "-ini", "bench.ini", "-out", "idle.pak"}, work, {}},
+                             work / "idle.pak");
     rows.push_back(brimforge("brimforge Store", tree, work, 0, 0));
     for (const int level : {0, 5}) {
         const std::string label = "brimforge Quenza " + std::to_string(level);
@@ -214,10 +228,9 @@ int main(int argc, char** argv) {
     rows.push_back(measure("zip (deflate -6)", {onPath("zip"), {"-q", "-r", (work / "tree.zip").string(), "."}, tree.root, {}},
                            work / "tree.zip"));
     print(rows, tree);
-    if (idle) {
-        std::printf("\nbrimforge started with an unreadable list: %.1f MiB peak (the program and its libraries)\n",
-                    static_cast<double>(idle->peakMemoryBytes) / kMiB);
-    }
+    std::printf("\nbrimforge packing one empty file: %.1f MiB peak (the program and its libraries:\n"
+                "the constant on top of the bound)\n",
+                static_cast<double>(idle.peakBytes) / kMiB);
     fs::remove_all(work);
     return 0;
 }
