@@ -71,6 +71,9 @@ protected:
 
     platform::ChildProcessResult run(std::vector<std::string> arguments,
                                      std::vector<std::pair<std::string, std::string>> environment = {}) {
+        // Where the program falls back to its window, none may open, whatever display the
+        // test itself runs under.
+        environment.insert(environment.end(), {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}});
         auto result = platform::runChildProcess({kProgram, std::move(arguments), dir.path(), std::move(environment)});
         if (!result) throw std::runtime_error("cannot start " + kProgram);
         return *result;
