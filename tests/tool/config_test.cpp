@@ -1,6 +1,5 @@
 // TConfig: the ini reading rules, defaults and clamps, and the choice by extension.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include "platform/utf16.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unprivileged_scope.h"
 #include "tool/Config.h"
 
 namespace lumbra::test {
@@ -100,27 +100,6 @@ TEST_F(ConfigTest, AFolderInPlaceOfTheFileReadsAsNoFile) {
     EXPECT_TRUE(config.LoadFromFile(path()));
     EXPECT_EQ(config.MaxFileCount, 200);
 }
-
-// Permissions do not bind the superuser: the test reads as an ordinary user then.
-class UnprivilegedScope {
-public:
-    UnprivilegedScope() : previous_(geteuid()) {
-        if (previous_ == 0) {
-            EXPECT_EQ(seteuid(kNobody), 0);
-        }
-    }
-    ~UnprivilegedScope() {
-        if (previous_ == 0) {
-            EXPECT_EQ(seteuid(0), 0);
-        }
-    }
-    UnprivilegedScope(const UnprivilegedScope&) = delete;
-    UnprivilegedScope& operator=(const UnprivilegedScope&) = delete;
-
-private:
-    static constexpr uid_t kNobody = 65534;
-    uid_t previous_;
-};
 
 TEST_F(ConfigTest, AFileThatCannotBeOpenedRaisesBeforeAnythingChanges) {
     writeFile(dir / "brimforge.ini", "[General]\nMaxFileCount=1\n");

@@ -5,8 +5,10 @@
 #include "tests/support/files.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unprivileged_scope.h"
 #include "tool/BrimforgeSilent.h"
 #include "tool/Messages.h"
+#include "tool/ProgramStart.h"
 
 namespace lumbra::test {
 namespace {
@@ -70,6 +72,47 @@ TEST(SilentDefaults, TheUsageTextNamesTheProgramWithoutItsFolder) {
         u"Usage: brimforge.exe -list \"list.txt\" [-out \"song.pak\"] [-ini \"config.ini\"]\r\n\r\n"));
     EXPECT_EQ(messages.messages->shown[0].caption, text::kCaptionError);
     EXPECT_EQ(messages.messages->shown[0].icon, brimforge::MessageIcon::Warning);
+}
+
+TEST(ProgramStart, UnusableArgumentsOpenTheWindowWhenThereIsOne) {
+    ScriptedMessageScope messages;
+    int opened = 0;
+    const auto window = [&opened]() -> std::optional<int> { return ++opened, 0; };
+    EXPECT_EQ(brimforge::RunProgram({}, kProgram, window), 0);
+    EXPECT_EQ(brimforge::RunProgram({u"dropped.txt"}, kProgram, window), 0);
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(messages.messages->shown.size(), 1u);  // the usage text, for the second start
+    const auto noWindow = []() -> std::optional<int> { return std::nullopt; };
+    EXPECT_EQ(brimforge::RunProgram({}, kProgram, noWindow), brimforge::kExitNoWindow);
+}
+
+TEST(ProgramStart, SettingsThatCannotBeOpenedEndTheCommandLineModeWithoutAWord) {
+    TempDir dir;
+    ScriptedMessageScope messages;
+    writeFile(dir / "locked.ini", "[General]\n");
+    namespace fs = std::filesystem;
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(dir / "locked.ini", fs::perms::none);
+    const std::u16string ini = platform::utf8ToUtf16((dir / "locked.ini").string());
+    const Arguments arguments{u"-list", u"list.txt", u"-ini", ini};
+    UnprivilegedScope unprivileged;
+
+    const auto silent = brimforge::RunSilentMode(arguments, kProgram);
+    EXPECT_FALSE(silent.programEnds);
+    EXPECT_NE(silent.uncaughtError.find(ini), std::u16string::npos);
+    EXPECT_TRUE(messages.messages->shown.empty());
+
+    // The window that opens instead says nothing of it either.
+    const auto window = []() -> std::optional<int> { return 0; };
+    EXPECT_EQ(brimforge::RunProgram(arguments, kProgram, window), 0);
+    EXPECT_TRUE(messages.messages->shown.empty());
+
+    // Without a window this is the only chance to say why nothing was built.
+    EXPECT_EQ(brimforge::RunProgram(arguments, kProgram, {}), brimforge::kExitNoWindow);
+    ASSERT_EQ(messages.messages->shown.size(), 1u);
+    EXPECT_EQ(messages.messages->shown[0].caption, text::kApplicationTitle);
+    EXPECT_EQ(messages.messages->shown[0].text, silent.uncaughtError);
 }
 
 class LoadListFileTest : public ::testing::Test {
