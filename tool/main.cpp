@@ -1,9 +1,11 @@
-// brimforge: packs files into a Lumbra archive. This build has the command-line mode only.
+// brimforge: packs files into a Lumbra archive, from its window or from a list file named on
+// the command line. Which window it has, if any, is chosen when the program is linked.
 #include "platform/process.h"
+#include "tool/MainWindowLauncher.h"
 #include "tool/ProgramStart.h"
 
 int main(int argc, char** argv) {
     namespace platform = lumbra::platform;
     return brimforge::RunProgram(platform::programArguments(argc, argv), platform::programPath(),
-                                 brimforge::MainWindowRunner());
+                                 brimforge::MainWindowLauncher());
 }
