@@ -243,6 +243,7 @@ TEST_F(BrimforgeProgramTest, ExtensionSettingsChooseTheEncodeType) {
 }
 
 struct FailedBuildCase {
+    friend void PrintTo(const FailedBuildCase& c, std::ostream* os) { *os << c.name; }
     const char* name;
     std::string listLine;
     std::string message;  // what the build says before its closing message
@@ -301,6 +302,7 @@ TEST_F(BrimforgeProgramTest, ASourceOfFourGibibytesFailsLikeAnUnreadableFile) {
 }
 
 struct FallbackCase {
+    friend void PrintTo(const FallbackCase& c, std::ostream* os) { *os << c.name; }
     const char* name;
     std::vector<std::string> arguments;
     std::string firstMessage;  // before the closing note

@@ -176,6 +176,7 @@ TEST_F(BuildArchiveTest, AnEmptyListReturnsFalseWithoutCallingTheManager) {
 }
 
 struct FailingCallCase {
+    friend void PrintTo(const FailingCallCase& c, std::ostream* os) { *os << c.name; }
     const char* name;
     Call call;
     std::u16string_view message;

@@ -36,6 +36,7 @@ protected:
 };
 
 struct IntegerSettingCase {
+    friend void PrintTo(const IntegerSettingCase& c, std::ostream* os) { *os << c.name; }
     const char* name;
     std::string general;  // lines of [General]
     std::function<int64_t(const TConfig&)> field;

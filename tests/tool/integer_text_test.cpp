@@ -1,12 +1,15 @@
 // The integers of settings and list files.
 #include <gtest/gtest.h>
 
+#include "platform/utf16.h"
+
 #include "tool/IntegerText.h"
 
 namespace lumbra::test {
 namespace {
 
 struct IntegerCase {
+    friend void PrintTo(const IntegerCase& c, std::ostream* os) { *os << lumbra::platform::utf16ToUtf8(c.text); }
     std::u16string text;
     std::optional<int32_t> value;
 };

@@ -1,6 +1,8 @@
 // Splitting list-file lines into fields, and list files into lines.
 #include <gtest/gtest.h>
 
+#include "platform/utf16.h"
+
 #include "tool/ListFile.h"
 #include "tool/TextFile.h"
 
@@ -10,6 +12,7 @@ namespace {
 using Fields = std::vector<std::u16string>;
 
 struct SplitLineCase {
+    friend void PrintTo(const SplitLineCase& c, std::ostream* os) { *os << lumbra::platform::utf16ToUtf8(c.line); }
     std::u16string line;
     Fields fields;
 };

@@ -1,6 +1,8 @@
 // The 21+3 rule, version texts and the conversions of LumbraUtils.
 #include <gtest/gtest.h>
 
+#include "platform/utf16.h"
+
 #include <cstdlib>
 
 #include "tool/LumbraUtils.h"
@@ -12,6 +14,7 @@ namespace {
 using namespace brimforge;
 
 struct SplitCase {
+    friend void PrintTo(const SplitCase& c, std::ostream* os) { *os << lumbra::platform::utf16ToUtf8(c.path); }
     std::u16string path;
     std::u16string name;
     std::u16string ext;

@@ -21,6 +21,7 @@ using Arguments = std::vector<std::u16string>;
 constexpr std::u16string_view kProgram = u"/opt/tools/brimforge.exe";
 
 struct CommandLineCase {
+    friend void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
     const char* name;
     Arguments arguments;
     bool valid;
