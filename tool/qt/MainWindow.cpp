@@ -84,6 +84,11 @@ void MainWindow::CreateGrid() {
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setShowGrid(true);
     grid_->setWordWrap(false);
+    // The columns are as narrow as the window has always had them (24 pixels for a 3-byte
+    // extension): cells keep a margin of 2 pixels and cut what does not fit, rather than give
+    // the room to an ellipsis. Hovering over a cell shows its whole text.
+    grid_->setStyleSheet(QStringLiteral("QTableView::item { padding: 0px 2px; }"));
+    grid_->setTextElideMode(Qt::ElideNone);
     grid_->setCornerButtonEnabled(false);
     grid_->verticalHeader()->hide();  // no fixed column
     grid_->verticalHeader()->setMinimumSectionSize(1);
