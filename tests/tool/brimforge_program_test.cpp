@@ -380,6 +380,33 @@ TEST_F(BrimforgeProgramTest, DefaultPluginFolderIsBesideTheCurrentDirectory) {
     EXPECT_EQ(archive("out.pak").entries.at(0).stored, inverted(bytesOf("a")));
 }
 
+#ifdef LUMBRA_TEST_HAVE_QUENZA
+TEST_F(BrimforgeProgramTest, QuenzaCompressesAndStoresPreEncodedQuenzaDataAsItIs) {
+    std::string song;
+    for (int bar = 0; bar < 200; ++bar) song += "do re mi fa so la ti do " + std::to_string(bar % 7) + "\n";
+    writeFile(dir / "song.txt", song);
+    writeList("song.txt,,,1,5,0\n");
+    ASSERT_EQ(build().exitCode, 0);
+    const ArchiveEntry compressed = archive().entries.at(0);
+    EXPECT_EQ(compressed.encodeType, 1);
+    EXPECT_EQ(compressed.decodedSize, song.size());
+    EXPECT_LT(compressed.storedSize, song.size() / 4);
+
+    writeFile(dir / "song.qz", compressed.stored);
+    writeList("song.qz,song,txt,1,0,1\nsong.txt,level3,txt,1,3,0\n");
+    const auto result = build();
+    // Level 3 is no Quenza level: that entry fails the build after the first was encoded.
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.standardError, kUnsupported + kBuildFailed);
+    writeList("song.qz,song,txt,1,0,1\n");
+    ASSERT_EQ(build().exitCode, 0);
+    const ArchiveEntry preEncoded = archive().entries.at(0);
+    EXPECT_EQ(preEncoded.stored, compressed.stored);
+    EXPECT_EQ(preEncoded.decodedSize, song.size());
+    EXPECT_EQ(preEncoded.crc, compressed.crc);
+}
+#endif
+
 // The README's run command: the examples' list and settings, with this build's plug-ins.
 TEST_F(BrimforgeProgramTest, TheExamplesBuildIntoAValidArchive) {
     const fs::path examples = LUMBRA_TEST_EXAMPLES_DIR;
