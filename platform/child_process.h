@@ -24,7 +24,10 @@ struct ChildProcessResult {
     std::string standardOutput;
     std::string standardError;
     double seconds = 0;               // wall-clock time from start to end
-    uint64_t peakMemoryBytes = 0;     // largest resident set of the child
+    // Largest resident set of the child. On Linux it includes what the caller had resident
+    // when it started the child (the system counts the forked copy); start measured programs
+    // through a small launcher such as GNU time for their own figure.
+    uint64_t peakMemoryBytes = 0;
 };
 
 // nullopt when the program cannot be started.
