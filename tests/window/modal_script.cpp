@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <algorithm>
 
 namespace lumbra::test {
 
@@ -21,10 +22,11 @@ ModalScript::~ModalScript() {
 }
 
 void ModalScript::Poll() {
+    std::erase_if(answered_, [](const QPointer<QWidget>& widget) { return !widget || !widget->isVisible(); });
     QWidget* modal = QApplication::activeModalWidget();
-    if (answered_ && !answered_->isVisible()) answered_ = nullptr;
-    if (modal == nullptr || !modal->isVisible() || modal == answered_) return;
-    answered_ = modal;
+    const auto isModal = [modal](const QPointer<QWidget>& widget) { return widget == modal; };
+    if (modal == nullptr || !modal->isVisible() || std::ranges::any_of(answered_, isModal)) return;
+    answered_.emplace_back(modal);
     if (answers_.empty()) {
         ADD_FAILURE() << "a modal window nobody scripted an answer for: "
                       << modal->windowTitle().toStdString();

@@ -31,7 +31,9 @@ private:
 
     QTimer timer_;
     std::deque<Answer> answers_;
-    QPointer<QWidget> answered_;  // until it has gone away
+    // Answered and still up: a dialog stays up under the question its answer raised, and is
+    // answered again only once it has gone away.
+    std::vector<QPointer<QWidget>> answered_;
 };
 
 // What a message box showed.
