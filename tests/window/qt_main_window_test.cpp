@@ -36,6 +36,23 @@ using brimforge::qt::ToQString;
 
 QString Q(const fs::path& path) { return QString::fromStdString(path.string()); }
 
+// The texts a label showed each time it was painted.
+class PaintedTexts : public QObject {
+public:
+    explicit PaintedTexts(QLabel& label) : label_(label) { label_.installEventFilter(this); }
+    ~PaintedTexts() override { label_.removeEventFilter(this); }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &label_ && event->type() == QEvent::Paint) texts << label_.text();
+        return false;
+    }
+
+private:
+    QLabel& label_;
+};
+
 class QtMainWindowTest : public ::testing::Test {
 protected:
     WindowWorkspace workspace;
@@ -94,10 +111,14 @@ TEST_F(QtMainWindowTest, DroppedFilesAndAFolderAreBuiltThroughTheRunCommand) {
     EXPECT_EQ(Cell(1, 3), QStringLiteral("Not"));
     EXPECT_EQ(Status(), QStringLiteral("0% (0/2)"));
 
+    // The build runs inside the command, with no event loop between two entries: a status line
+    // that is painted while it shows an entry in the middle was painted by the build itself.
+    PaintedTexts painted(*window->findChild<QLabel*>("StatusText"));
     ShownSaveDialog dialog;
     script.Then(SaveAs(Q(workspace.Path("song")), dialog));
     script.Then(Press(QMessageBox::Ok, shown));
     Action("MenuRun").trigger();
+    EXPECT_TRUE(painted.texts.contains(QStringLiteral("50% (1/2)"))) << painted.texts.join(", ").toStdString();
 
     EXPECT_EQ(script.Pending(), 0u);
     EXPECT_EQ(dialog.title, ToQString(text::kSaveDialogTitle));
