@@ -27,7 +27,9 @@ int32_t transform(std::span<const std::byte> source, std::byte* destination,
 const CodecDescription kCodec{bytewise::kEncodePairs, bytewise::kDecodeTypes,
                               bytewise::kStableFlag};
 
-uint32_t maximumEncodedLength(int32_t, int32_t, uint32_t sourceLength) { return sourceLength; }
+std::optional<uint32_t> maximumEncodedLength(int32_t, int32_t, uint32_t sourceLength) {
+    return sourceLength;
+}
 
 int32_t encode(const EncodeCall& call) {
     return transform(call.source, call.destination, call.destinationLength, call.progress);

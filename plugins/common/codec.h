@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "lumbra/plugin.h"
@@ -58,7 +59,9 @@ struct DecodeCall {
     Progress progress;
 };
 
-uint32_t maximumEncodedLength(int32_t encodeType, int32_t level, uint32_t sourceLength);
+// nullopt when the bound does not fit 32 bits (the export then fails).
+std::optional<uint32_t> maximumEncodedLength(int32_t encodeType, int32_t level,
+                                             uint32_t sourceLength);
 int32_t encode(const EncodeCall& call);
 // source may be null here: codecs that need not read it answer without it.
 int32_t decodedLength(int32_t encodeType, const std::byte* source, uint32_t sourceLength,

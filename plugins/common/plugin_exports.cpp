@@ -73,7 +73,9 @@ LUMBRA_API(int32_t)
 LBMP_GetMaximumEncodedLength(int32_t encodeType, int32_t level, uint32_t sourceLength,
                              uint32_t* maximumLength) {
     if (maximumLength == nullptr || !declaresPair(encodeType, level)) return 0;
-    *maximumLength = lumbra::plugin::maximumEncodedLength(encodeType, level, sourceLength);
+    const auto maximum = lumbra::plugin::maximumEncodedLength(encodeType, level, sourceLength);
+    if (!maximum) return 0;
+    *maximumLength = *maximum;
     return 1;
 }
 

@@ -1,0 +1,54 @@
+// The Quenza data format: groups of a 32-bit little-endian flag word and up to 32 items, each
+// item a literal byte (flag bit 0) or a match (flag bit 1) that copies earlier output.
+//
+// A match is a token byte, then 0, 1 or 2 length bytes, then 0 or 1 offset byte:
+//   high nibble 0-13: length = nibble + 1;  14: one length byte;  15: two, low byte first.
+//   low nibble 0-9:   offset = nibble + 1;  10-15: offset = (nibble - 10) * 256 + offset byte.
+// Bit 31 of the flag word belongs to a group's first item, bit 0 to its 32nd.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace lumbra::quenza {
+
+inline constexpr uint32_t kMaxOffset = 1535;
+inline constexpr uint32_t kMaxLength = 65535;
+inline constexpr uint32_t kMinMatchLength = 2;  // shorter matches are written as literals
+inline constexpr uint32_t kItemsPerGroup = 32;
+inline constexpr uint32_t kFlagWordSize = 4;
+inline constexpr uint32_t kFirstItemFlag = 0x80000000u;
+
+// The capacity a caller needs for any source of sourceLength bytes: 36 bytes per 32 started.
+inline constexpr uint64_t kBoundBytesPerGroup = kFlagWordSize + kItemsPerGroup;
+
+// How often, in bytes, the encoder and the decoder report progress at most.
+inline constexpr uint32_t kProgressInterval = 8192;
+
+// A match as the encoder writes it: length 2 to kMaxLength, offset 1 to kMaxOffset.
+struct EncodedMatch {
+    std::byte bytes[4];
+    uint32_t size;  // 1 to 4
+};
+
+inline constexpr EncodedMatch encodeMatch(uint32_t length, uint32_t offset) {
+    EncodedMatch out{};
+    uint32_t lengthCode = length <= 14 ? length - 1 : (length <= 255 ? 14 : 15);
+    uint32_t offsetCode = offset <= 10 ? offset - 1 : 10 + offset / 256;
+    out.bytes[0] = std::byte(lengthCode << 4 | offsetCode);
+    out.size = 1;
+    if (lengthCode >= 14) out.bytes[out.size++] = std::byte(length & 0xFF);
+    if (lengthCode == 15) out.bytes[out.size++] = std::byte(length >> 8);
+    if (offsetCode >= 10) out.bytes[out.size++] = std::byte(offset & 0xFF);
+    return out;
+}
+
+inline uint32_t loadLittleEndian32(const std::byte* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+inline void storeLittleEndian32(std::byte* p, uint32_t value) {
+    for (int i = 0; i < 4; ++i) p[i] = std::byte(value >> (8 * i));
+}
+
+}  // namespace lumbra::quenza
