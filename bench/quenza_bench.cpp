@@ -1,0 +1,227 @@
+// Quenza next to zlib, LZ4 HC and zstd on the same inputs: encode speed and output size for the
+// reference (exhaustive) and the shipped (hash-chain) Quenza encoders and the others, decode
+// speed for Quenza, LZ4 and memcpy. Prints one table.
+//
+// Usage: build/bin/quenza_bench [MiB per corpus, default 4]
+#include <lz4.h>
+#include <lz4hc.h>
+#include <zlib.h>
+#include <zstd.h>
+
+#include <algorithm>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "bench/bench_corpus.h"
+#include "plugins/common/codec.h"
+#include "plugins/quenza/decoder.h"
+#include "plugins/quenza/search_encoder.h"
+
+namespace {
+
+using lumbra::bench::Corpus;
+using Bytes = std::vector<uint8_t>;
+
+const lumbra::plugin::Progress kNoProgress{nullptr, 0};
+
+// Encodes input into output (sized by the caller to the codec's bound) and returns the length.
+using Encode = std::function<size_t(const Bytes& input, Bytes& output)>;
+
+// Outputs that the comparison and the decode rows need.
+enum class Keep { nothing, shipped, reference, lz4 };
+
+struct Encoder {
+    const char* name;
+    Encode encode;
+    size_t (*bound)(size_t);
+    int maxRounds;
+    Keep keep;
+};
+
+size_t quenzaBound(size_t n) { return (n + 31) / 32 * 36; }
+
+template <class MatchFinder>
+size_t quenzaEncode(const Bytes& input, Bytes& output) {
+    const auto result = lumbra::quenza::encodeSearch<MatchFinder>(
+        std::as_bytes(std::span(input)), std::as_writable_bytes(std::span(output)), kNoProgress);
+    if (!result.ok()) throw std::runtime_error("Quenza encoding failed");
+    return result.length;
+}
+
+size_t zlibBound(size_t n) { return compressBound(static_cast<uLong>(n)); }
+Encode zlibEncode(int level) {
+    return [level](const Bytes& input, Bytes& output) {
+        uLongf length = static_cast<uLongf>(output.size());
+        if (compress2(output.data(), &length, input.data(), static_cast<uLong>(input.size()),
+                      level) != Z_OK) {
+            throw std::runtime_error("zlib failed");
+        }
+        return static_cast<size_t>(length);
+    };
+}
+
+size_t lz4Bound(size_t n) { return static_cast<size_t>(LZ4_compressBound(static_cast<int>(n))); }
+size_t lz4hcEncode(const Bytes& input, Bytes& output) {
+    const int length = LZ4_compress_HC(reinterpret_cast<const char*>(input.data()),
+                                       reinterpret_cast<char*>(output.data()),
+                                       static_cast<int>(input.size()),
+                                       static_cast<int>(output.size()), LZ4HC_CLEVEL_DEFAULT);
+    if (length <= 0) throw std::runtime_error("LZ4 HC failed");
+    return static_cast<size_t>(length);
+}
+
+size_t zstdBound(size_t n) { return ZSTD_compressBound(n); }
+size_t zstdEncode(const Bytes& input, Bytes& output) {
+    const size_t length = ZSTD_compress(output.data(), output.size(), input.data(), input.size(),
+                                        ZSTD_CLEVEL_DEFAULT);
+    if (ZSTD_isError(length)) throw std::runtime_error("zstd failed");
+    return length;
+}
+
+const Encoder kEncoders[] = {
+    {"Quenza 5, exhaustive scan (reference)",
+     quenzaEncode<lumbra::quenza::ExhaustiveMatchFinder>, quenzaBound, 1, Keep::reference},
+    {"Quenza 5, hash chains (shipped)", quenzaEncode<lumbra::quenza::ChainMatchFinder>,
+     quenzaBound, 5, Keep::shipped},
+    {"zlib 6", zlibEncode(6), zlibBound, 5, Keep::nothing},
+    {"zlib 9", zlibEncode(9), zlibBound, 5, Keep::nothing},
+    {"LZ4 HC 9", lz4hcEncode, lz4Bound, 5, Keep::lz4},
+    {"zstd 3", zstdEncode, zstdBound, 5, Keep::nothing},
+};
+
+// Processor time of this process, which other work on a busy machine does not inflate.
+double processorSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+// The fastest of up to maxRounds runs, stopping early once a second has been spent.
+double bestSeconds(int maxRounds, const std::function<void()>& run) {
+    double best = 1e30, spent = 0;
+    for (int round = 0; round < maxRounds && spent < 1.0; ++round) {
+        const double start = processorSeconds();
+        run();
+        const double took = processorSeconds() - start;
+        best = std::min(best, took);
+        spent += took;
+    }
+    return best;
+}
+
+struct Cell {
+    double megabytesPerSecond;
+    double sizePercent;  // negative: not applicable
+};
+
+struct Row {
+    std::string name;
+    std::vector<Cell> cells;  // one per corpus
+};
+
+struct CorpusRun {
+    std::vector<Cell> encodeCells;  // one per encoder
+    Bytes quenza, reference, lz4;   // outputs that the decode rows read
+    Cell quenzaDecode, lz4Decode, copy;
+};
+
+CorpusRun runCorpus(const Corpus& corpus) {
+    const Bytes& input = corpus.bytes;
+    const double megabytes = static_cast<double>(input.size()) / 1e6;
+    CorpusRun run;
+    for (const Encoder& encoder : kEncoders) {
+        Bytes output(encoder.bound(input.size()));
+        size_t length = 0;
+        const double seconds =
+            bestSeconds(encoder.maxRounds, [&] { length = encoder.encode(input, output); });
+        output.resize(length);
+        run.encodeCells.push_back(
+            {megabytes / seconds, 100.0 * static_cast<double>(length) / static_cast<double>(input.size())});
+        if (encoder.keep == Keep::shipped) run.quenza = output;
+        if (encoder.keep == Keep::reference) run.reference = output;
+        if (encoder.keep == Keep::lz4) run.lz4 = output;
+    }
+
+    Bytes decoded(input.size());
+    const double quenzaSeconds = bestSeconds(20, [&] {
+        if (lumbra::quenza::decode(std::as_bytes(std::span(run.quenza)),
+                                   std::as_writable_bytes(std::span(decoded)),
+                                   kNoProgress) != lumbra::quenza::Outcome::done) {
+            throw std::runtime_error("Quenza decoding failed");
+        }
+    });
+    if (decoded != input) throw std::runtime_error("Quenza decoding gave other bytes");
+    run.quenzaDecode = {megabytes / quenzaSeconds, -1};
+
+    const double lz4Seconds = bestSeconds(20, [&] {
+        LZ4_decompress_safe(reinterpret_cast<const char*>(run.lz4.data()),
+                            reinterpret_cast<char*>(decoded.data()), static_cast<int>(run.lz4.size()),
+                            static_cast<int>(decoded.size()));
+    });
+    if (decoded != input) throw std::runtime_error("LZ4 decoding gave other bytes");
+    run.lz4Decode = {megabytes / lz4Seconds, -1};
+
+    const double copySeconds =
+        bestSeconds(20, [&] { std::memcpy(decoded.data(), input.data(), input.size()); });
+    run.copy = {megabytes / copySeconds, -1};
+    return run;
+}
+
+void printTable(const std::vector<Corpus>& corpora, const std::vector<Row>& rows) {
+    std::printf("| %-40s |", "codec");
+    for (const Corpus& corpus : corpora) std::printf(" %9s MB/s | %9s size |", corpus.name.c_str(), corpus.name.c_str());
+    std::printf("\n|%s|", std::string(42, '-').c_str());
+    for (size_t i = 0; i < corpora.size(); ++i) std::printf("%s|%s|", std::string(16, '-').c_str(), std::string(16, '-').c_str());
+    std::printf("\n");
+    for (const Row& row : rows) {
+        std::printf("| %-40s |", row.name.c_str());
+        for (const Cell& cell : row.cells) {
+            std::printf(" %14.1f |", cell.megabytesPerSecond);
+            if (cell.sizePercent < 0) {
+                std::printf(" %14s |", "");
+            } else {
+                std::printf(" %13.1f%% |", cell.sizePercent);
+            }
+        }
+        std::printf("\n");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const size_t mebibytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 4;
+    const std::vector<Corpus> corpora = lumbra::bench::standardCorpora(mebibytes << 20);
+
+    std::printf("Corpora, up to %zu MiB each. MB/s: 10^6 bytes of plain data per second of "
+                "processor time, best of up to 5 runs (20 for decoding). size: output in %% of "
+                "the input.\n",
+                mebibytes);
+    for (const Corpus& corpus : corpora) {
+        std::printf("  %-10s %8zu bytes, %s\n", corpus.name.c_str(), corpus.bytes.size(),
+                    corpus.origin.c_str());
+    }
+    std::printf("\n");
+
+    std::vector<Row> rows;
+    for (const Encoder& encoder : kEncoders) rows.push_back({std::string("encode: ") + encoder.name, {}});
+    rows.push_back({"decode: Quenza", {}});
+    rows.push_back({"decode: LZ4", {}});
+    rows.push_back({"decode: memcpy", {}});
+
+    bool identical = true;
+    for (const Corpus& corpus : corpora) {
+        const CorpusRun run = runCorpus(corpus);
+        for (size_t i = 0; i < run.encodeCells.size(); ++i) rows[i].cells.push_back(run.encodeCells[i]);
+        rows[run.encodeCells.size()].cells.push_back(run.quenzaDecode);
+        rows[run.encodeCells.size() + 1].cells.push_back(run.lz4Decode);
+        rows[run.encodeCells.size() + 2].cells.push_back(run.copy);
+        identical = identical && run.quenza == run.reference;
+    }
+    printTable(corpora, rows);
+    std::printf("\nshipped and reference Quenza output identical on every corpus: %s\n",
+                identical ? "yes" : "NO");
+    return identical ? 0 : 1;
+}
