@@ -1,0 +1,78 @@
+// Arbitrary bytes through both encoding modes and back: the shipped match finder must write
+// what the exhaustive scan writes, the output must decode to the input, and a destination of
+// any capacity must either hold the same output or be refused, without a write past it.
+//
+// Input: one byte that picks the capacity, then the plain bytes.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "plugins/quenza/decoder.h"
+#include "plugins/quenza/search_encoder.h"
+#include "plugins/quenza/stored_encoder.h"
+
+namespace {
+
+using lumbra::quenza::Outcome;
+using lumbra::quenza::Result;
+
+const lumbra::plugin::Progress kNoProgress{nullptr, 0};
+
+size_t bound(size_t size) { return (size + 31) / 32 * 36; }
+
+std::vector<uint8_t> encoded(std::span<const std::byte> plain, bool search, size_t capacity,
+                             Result& result) {
+    // Exactly the capacity, so that a write past it is caught.
+    const auto buffer = std::make_unique<uint8_t[]>(capacity);
+    const auto destination = std::as_writable_bytes(std::span(buffer.get(), capacity));
+    result = search ? lumbra::quenza::encodeSearch<lumbra::quenza::ChainMatchFinder>(
+                          plain, destination, kNoProgress)
+                    : lumbra::quenza::encodeStored(plain, destination, kNoProgress);
+    if (!result.ok()) return {};
+    return std::vector<uint8_t>(buffer.get(), buffer.get() + result.length);
+}
+
+void expectDecodesTo(const std::vector<uint8_t>& data, std::span<const std::byte> plain) {
+    const auto source = std::as_bytes(std::span(data));
+    const Result length = lumbra::quenza::measureDecodedLength(source);
+    if (!length.ok() || length.length != plain.size()) std::abort();
+    std::vector<std::byte> back(plain.size());
+    if (lumbra::quenza::decode(source, back, kNoProgress) != Outcome::done) std::abort();
+    if (!std::equal(back.begin(), back.end(), plain.begin())) std::abort();
+}
+
+std::vector<uint8_t> exhaustiveOutput(std::span<const std::byte> plain) {
+    std::vector<uint8_t> out(bound(plain.size()));
+    const Result result = lumbra::quenza::encodeSearch<lumbra::quenza::ExhaustiveMatchFinder>(
+        plain, std::as_writable_bytes(std::span(out)), kNoProgress);
+    if (!result.ok()) std::abort();
+    out.resize(result.length);
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
+    if (size < 2) return 0;
+    const uint8_t capacityPick = input[0];
+    const auto plain = std::as_bytes(std::span(input + 1, size - 1));
+
+    for (const bool search : {false, true}) {
+        if (search && plain.size() < 3) continue;  // the plug-in stores sources of 1 or 2 bytes
+        Result full{};
+        const std::vector<uint8_t> output = encoded(plain, search, bound(plain.size()), full);
+        if (!full.ok()) std::abort();
+        expectDecodesTo(output, plain);
+        if (search && exhaustiveOutput(plain) != output) std::abort();
+
+        const size_t capacity = output.size() * capacityPick / 255 + capacityPick % 3;
+        Result limited{};
+        const std::vector<uint8_t> limitedOutput = encoded(plain, search, capacity, limited);
+        if (limited.ok() != (capacity >= output.size())) std::abort();
+        if (limited.ok() && limitedOutput != output) std::abort();
+    }
+    return 0;
+}
