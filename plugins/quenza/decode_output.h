@@ -41,7 +41,7 @@ public:
     uint32_t written() const { return written_; }
     uint32_t room() const { return expected_ - written_; }
 
-    // count (1 to 32) literal items at from, where readable bytes may be read, of which those
+    // count (0 to 32) literal items at from, where readable bytes may be read, of which those
     // that fit are applied (at least one, which fails on a complete output); count is left at
     // the number applied.
     Step literals(const std::byte* from, uint32_t readable, uint32_t& count) {
@@ -76,6 +76,7 @@ private:
 
     // Out of line, so that the common cases above stay small enough to inline.
     [[gnu::noinline]] Step literalsNearLimits(const std::byte* from, uint32_t count) {
+        if (count == 0) return Step::goOn;
         if (room() == 0) return Step::bad;
         copyDisjoint(bytes_ + written_, from, count);
         advance(count);

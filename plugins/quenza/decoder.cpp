@@ -16,42 +16,45 @@ constexpr uint64_t kNoReport = std::numeric_limits<uint64_t>::max();
 // The most bytes one group takes: its flag word and 32 matches of 4 bytes.
 constexpr uint32_t kLargestGroup = kFlagWordSize + kItemsPerGroup * 4;
 
-// Decodes one group whose bytes all lie inside the data: no read needs a check.
+// Whole groups are decoded the fast way only when this many bytes follow the group's start,
+// so that every literal in it can be read with a wide load.
+constexpr uint32_t kReadableAtEveryLiteral = DecodeOutput::kWide;
+constexpr uint32_t kFastGroupData = kLargestGroup + kReadableAtEveryLiteral;
+
+// Decodes one group whose bytes all lie inside the data: no read needs a check. Each turn
+// takes the literal items up to the next match, often none, and then that match, so that
+// which kind of item comes next costs no guess.
 Step decodeGroup(std::span<const std::byte> data, uint32_t& position, DecodeOutput& out) {
     uint32_t flags = loadLittleEndian32(data.data() + position);
     position += kFlagWordSize;
     uint32_t itemsLeft = kItemsPerGroup;
-    while (itemsLeft > 0) {
-        Step step;
-        if ((flags & kFirstItemFlag) == 0) {
-            uint32_t run = std::min(static_cast<uint32_t>(std::countl_zero(flags)), itemsLeft);
-            const auto readable = static_cast<uint32_t>(data.size()) - position;
-            step = out.literals(data.data() + position, readable, run);
-            position += run;
-            flags = run < 32 ? flags << run : 0;
-            itemsLeft -= run;
-        } else {
-            uint32_t length = 0, offset = 0;
-            readMatchAt<false>(data.data(), 0, position, length, offset);
-            step = out.match(length, offset);
-            flags <<= 1;
-            --itemsLeft;
-        }
-        if (step != Step::goOn) return step;
+    for (;;) {
+        uint32_t run = std::min(static_cast<uint32_t>(std::countl_zero(flags)), itemsLeft);
+        Step step = out.literals(data.data() + position, kReadableAtEveryLiteral, run);
+        position += run;
+        itemsLeft -= run;
+        if (step != Step::goOn || itemsLeft == 0) return step;
+        flags <<= run;  // below 32: a match follows
+
+        uint32_t length = 0, offset = 0;
+        readMatchAt<false>(data.data(), 0, position, length, offset);
+        step = out.match(length, offset);
+        flags <<= 1;
+        --itemsLeft;
+        if (step != Step::goOn || itemsLeft == 0) return step;
     }
-    return Step::goOn;
 }
 
 // Decodes whole groups from groupPosition on while each lies completely inside the data with
-// at least one byte after it (so that the data cannot end inside it) and ends before stop, the
-// next report point. Moves groupPosition past what it decoded.
+// more bytes after it (so that the data cannot end inside it, and literals can be read wide)
+// and ends before stop, the next report point. Moves groupPosition past what it decoded.
 Step decodeWholeGroups(std::span<const std::byte> data, uint32_t& groupPosition, uint64_t stop,
                        DecodeOutput& output) {
     // Local copies, which nothing else can reach, so that they can stay in registers.
     DecodeOutput out = output;
     uint32_t position = groupPosition;
     Step step = Step::goOn;
-    while (step == Step::goOn && data.size() - position > kLargestGroup &&
+    while (step == Step::goOn && data.size() - position > kFastGroupData &&
            stop >= uint64_t{position} + kLargestGroup) {
         step = decodeGroup(data, position, out);
     }
