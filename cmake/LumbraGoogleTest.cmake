@@ -12,8 +12,8 @@ endif()
 set(LUMBRA_GOOGLETEST_SOURCE_DIR /usr/src/googletest CACHE PATH
   "GoogleTest sources that cross builds compile (Debian package googletest)")
 if(NOT EXISTS ${LUMBRA_GOOGLETEST_SOURCE_DIR}/CMakeLists.txt)
-  message(FATAL_ERROR "No GoogleTest sources in ${LUMBRA_GOOGLETEST_SOURCE_DIR}: install the "
-                      "googletest package (scripts/install-deps) or set LUMBRA_GOOGLETEST_SOURCE_DIR")
+  message(FATAL_ERROR "No GoogleTest sources in ${LUMBRA_GOOGLETEST_SOURCE_DIR}: install "
+    "the googletest package (scripts/install-deps) or set LUMBRA_GOOGLETEST_SOURCE_DIR")
 endif()
 set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

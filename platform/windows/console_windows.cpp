@@ -32,6 +32,8 @@ std::string encode(std::u16string_view text, UINT codePage) {
 
 bool standardInputIsTerminal() { return isConsole(GetStdHandle(STD_INPUT_HANDLE)); }
 
+bool standardErrorIsTerminal() { return isConsole(GetStdHandle(STD_ERROR_HANDLE)); }
+
 void writeStandardError(std::u16string_view text) {
     std::fflush(stderr);
     HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
