@@ -427,9 +427,14 @@ TEST_F(BrimforgeProgramTest, TheExamplesBuildIntoAValidArchive) {
     const Archive written = archive();
     std::vector<std::string> names;
     for (const auto& entry : written.entries) names.push_back(entry.name + "." + entry.ext);
-    EXPECT_EQ(names, (std::vector<std::string>{"readme.txt", "\x89\xCC\x8E\x8C.txt", "noise.bin", "colors.bmp"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"readme.txt", "\x89\xCC\x8E\x8C.txt", "noise.bin",
+                                               "colors.bmp", "melody.txt"}));
     EXPECT_EQ(written.entries.at(2).stored, inverted(readFile(examples / "noise.bin")));
     EXPECT_EQ(written.entries.at(3).encodeType, 3);
+    // The already compressed melody is stored as it is; it decodes to 48 bars of 32 bytes.
+    EXPECT_EQ(written.entries.at(4).encodeType, 1);
+    EXPECT_EQ(written.entries.at(4).stored, readFile(examples / "melody.qz"));
+    EXPECT_EQ(written.entries.at(4).decodedSize, 1536u);
 }
 
 }  // namespace
