@@ -41,9 +41,9 @@ public:
     uint32_t written() const { return written_; }
     uint32_t room() const { return expected_ - written_; }
 
-    // count (0 to 32) literal items at from, where readable bytes may be read, of which those
-    // that fit are applied (at least one, which fails on a complete output); count is left at
-    // the number applied.
+    // count (0 to 32) literal items at from, where readable bytes may be read. As many as fit
+    // are applied, but at least one, which fails on a complete output; count is left at the
+    // number applied.
     Step literals(const std::byte* from, uint32_t readable, uint32_t& count) {
         if (count <= kWide && readable >= kWide && written_ < wideStop_) {
             storeWide(from, count);
@@ -68,7 +68,7 @@ public:
     }
 
     // Restores the caller's bytes that wide stores have covered beyond the output.
-    void putBackCallerBytes() { putBackCallerBytes(ahead_); }
+    void putBackCallerBytes() { putBackCallerBytes(written_ + kWide); }
 
 private:
     // A wide store and the saving of the bytes ahead of it stay inside the expected length.
@@ -95,24 +95,20 @@ private:
         return written_ == expected_ ? Step::complete : Step::goOn;
     }
 
-    void advance(uint32_t count) {
-        written_ += count;
-        ahead_ = std::max(ahead_, written_);
-    }
+    void advance(uint32_t count) { written_ += count; }
 
-    // Stores reach at most 16 bytes past the output, so this store reaches the farthest yet.
+    // Wide stores reach at most 16 bytes past the output, so this one reaches the farthest yet.
     void storeWide(const std::byte* from, uint32_t count) {
-        const uint32_t end = written_ + kWide;
-        if (end > savedEnd_) saveCallerBytesAhead();
-        ahead_ = end;
+        if (written_ + kWide > savedEnd_) saveCallerBytesAhead();
         copyChunk<kWide>(bytes_ + written_, from);
         written_ += count;
     }
 
     // Saves the next kSaved destination bytes that no store has reached yet, into the ring at
-    // their positions modulo its size.
+    // their positions modulo its size. Bytes between savedEnd_ and the output, if any, were
+    // written by an exact copy and need no saving.
     void saveCallerBytesAhead() {
-        const uint32_t position = std::max(savedEnd_, ahead_);
+        const uint32_t position = std::max(savedEnd_, written_);
         const uint32_t slot = position & (kRing - 1);
         for (uint32_t done = 0; done < kSaved; done += kWide) {
             copyChunk<kWide>(saved_ + slot + done, bytes_ + position + done);
@@ -121,11 +117,12 @@ private:
         savedEnd_ = position + kSaved;
     }
 
+    // Every byte from the output up to savedEnd_ is in the ring: the caller's byte, which is
+    // also what the destination holds where no wide store has reached.
     void putBackCallerBytes(uint32_t end) {
-        for (uint32_t p = written_; p < std::min(end, ahead_); ++p) {
+        for (uint32_t p = written_; p < std::min(end, savedEnd_); ++p) {
             bytes_[p] = saved_[p & (kRing - 1)];
         }
-        if (end >= ahead_) ahead_ = written_;
     }
 
     std::byte* bytes_;
@@ -134,7 +131,6 @@ private:
     uint32_t wideStop_;     // wide stores only while written_ is below this
     uint32_t farMatchSpan_;  // written_ - kMaxOffset below this: any offset is inside
     uint32_t written_ = 0;
-    uint32_t ahead_ = 0;     // [written_, ahead_) holds scratch; the caller's bytes are saved
     uint32_t savedEnd_ = 0;  // the ring holds the caller's bytes from written_ up to here
 };
 
