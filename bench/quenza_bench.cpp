@@ -170,13 +170,13 @@ CorpusRun runCorpus(const Corpus& corpus) {
 }
 
 void printTable(const std::vector<Corpus>& corpora, const std::vector<Row>& rows) {
-    std::printf("| %-40s |", "codec");
+    std::printf("| %-45s |", "codec");
     for (const Corpus& corpus : corpora) std::printf(" %9s MB/s | %9s size |", corpus.name.c_str(), corpus.name.c_str());
-    std::printf("\n|%s|", std::string(42, '-').c_str());
+    std::printf("\n|%s|", std::string(47, '-').c_str());
     for (size_t i = 0; i < corpora.size(); ++i) std::printf("%s|%s|", std::string(16, '-').c_str(), std::string(16, '-').c_str());
     std::printf("\n");
     for (const Row& row : rows) {
-        std::printf("| %-40s |", row.name.c_str());
+        std::printf("| %-45s |", row.name.c_str());
         for (const Cell& cell : row.cells) {
             std::printf(" %14.1f |", cell.megabytesPerSecond);
             if (cell.sizePercent < 0) {
