@@ -26,9 +26,8 @@ Bytes concatenated(const std::vector<fs::path>& folders, size_t size, const Acce
     std::vector<fs::path> files;
     for (const fs::path& folder : folders) {
         std::error_code error;
-        for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied,
-                                                 error),
-             end;
+        const auto options = fs::directory_options::skip_permission_denied;
+        for (fs::recursive_directory_iterator it(folder, options, error), end;
              !error && it != end; it.increment(error)) {
             if (it->is_regular_file(error) && !it->is_symlink(error)) files.push_back(it->path());
         }
@@ -39,8 +38,9 @@ Bytes concatenated(const std::vector<fs::path>& folders, size_t size, const Acce
         if (out.size() >= size) break;
         const Bytes content = readWhole(file);
         if (content.empty() || !accept(file, content)) continue;
+        const size_t taken = std::min(content.size(), size - out.size());
         out.insert(out.end(), content.begin(),
-                   content.begin() + static_cast<std::ptrdiff_t>(std::min(content.size(), size - out.size())));
+                   content.begin() + static_cast<std::ptrdiff_t>(taken));
     }
     return out;
 }
@@ -74,14 +74,20 @@ Bytes generatedLog(size_t size) {
     uint64_t milliseconds = 1206576000000;  // a fixed start keeps the corpus the same everywhere
     char line[256];
     while (out.size() < size) {
+        // One draw per statement, so that every compiler makes the same corpus.
         milliseconds += random() % 5000;
+        const char* level = kLevels[random() % kLevels.size()];
+        const char* component = kComponents[random() % kComponents.size()];
+        const char* event = kEvents[random() % kEvents.size()];
+        const auto id = unsigned(random() % 100000);
+        const auto bytes = unsigned(random() % 1000000);
+        const auto took = unsigned(random() % 500);
         const int length = std::snprintf(
-            line, sizeof line, "2008-03-%02u %02u:%02u:%02u.%03u %-5s [%s] %s id=%u size=%u took=%ums\n",
+            line, sizeof line,
+            "2008-03-%02u %02u:%02u:%02u.%03u %-5s [%s] %s id=%u size=%u took=%ums\n",
             unsigned(27 + milliseconds / 86400000 % 3), unsigned(milliseconds / 3600000 % 24),
             unsigned(milliseconds / 60000 % 60), unsigned(milliseconds / 1000 % 60),
-            unsigned(milliseconds % 1000), kLevels[random() % kLevels.size()],
-            kComponents[random() % kComponents.size()], kEvents[random() % kEvents.size()],
-            unsigned(random() % 100000), unsigned(random() % 1000000), unsigned(random() % 500));
+            unsigned(milliseconds % 1000), level, component, event, id, bytes, took);
         out.insert(out.end(), line, line + length);
     }
     out.resize(size);

@@ -137,8 +137,9 @@ CorpusRun runCorpus(const Corpus& corpus) {
         const double seconds =
             bestSeconds(encoder.maxRounds, [&] { length = encoder.encode(input, output); });
         output.resize(length);
-        run.encodeCells.push_back(
-            {megabytes / seconds, 100.0 * static_cast<double>(length) / static_cast<double>(input.size())});
+        const double sizePercent =
+            100.0 * static_cast<double>(length) / static_cast<double>(input.size());
+        run.encodeCells.push_back({megabytes / seconds, sizePercent});
         if (encoder.keep == Keep::shipped) run.quenza = output;
         if (encoder.keep == Keep::reference) run.reference = output;
         if (encoder.keep == Keep::lz4) run.lz4 = output;
@@ -157,8 +158,8 @@ CorpusRun runCorpus(const Corpus& corpus) {
 
     const double lz4Seconds = bestSeconds(20, [&] {
         LZ4_decompress_safe(reinterpret_cast<const char*>(run.lz4.data()),
-                            reinterpret_cast<char*>(decoded.data()), static_cast<int>(run.lz4.size()),
-                            static_cast<int>(decoded.size()));
+                            reinterpret_cast<char*>(decoded.data()),
+                            static_cast<int>(run.lz4.size()), static_cast<int>(decoded.size()));
     });
     if (decoded != input) throw std::runtime_error("LZ4 decoding gave other bytes");
     run.lz4Decode = {megabytes / lz4Seconds, -1};
@@ -170,10 +171,13 @@ CorpusRun runCorpus(const Corpus& corpus) {
 }
 
 void printTable(const std::vector<Corpus>& corpora, const std::vector<Row>& rows) {
+    const std::string rule(16, '-');
     std::printf("| %-45s |", "codec");
-    for (const Corpus& corpus : corpora) std::printf(" %9s MB/s | %9s size |", corpus.name.c_str(), corpus.name.c_str());
+    for (const Corpus& corpus : corpora) {
+        std::printf(" %9s MB/s | %9s size |", corpus.name.c_str(), corpus.name.c_str());
+    }
     std::printf("\n|%s|", std::string(47, '-').c_str());
-    for (size_t i = 0; i < corpora.size(); ++i) std::printf("%s|%s|", std::string(16, '-').c_str(), std::string(16, '-').c_str());
+    for (size_t i = 0; i < corpora.size(); ++i) std::printf("%s|%s|", rule.c_str(), rule.c_str());
     std::printf("\n");
     for (const Row& row : rows) {
         std::printf("| %-45s |", row.name.c_str());
@@ -206,7 +210,9 @@ int main(int argc, char** argv) {
     std::printf("\n");
 
     std::vector<Row> rows;
-    for (const Encoder& encoder : kEncoders) rows.push_back({std::string("encode: ") + encoder.name, {}});
+    for (const Encoder& encoder : kEncoders) {
+        rows.push_back({std::string("encode: ") + encoder.name, {}});
+    }
     rows.push_back({"decode: Quenza", {}});
     rows.push_back({"decode: LZ4", {}});
     rows.push_back({"decode: memcpy", {}});
@@ -214,7 +220,9 @@ int main(int argc, char** argv) {
     bool identical = true;
     for (const Corpus& corpus : corpora) {
         const CorpusRun run = runCorpus(corpus);
-        for (size_t i = 0; i < run.encodeCells.size(); ++i) rows[i].cells.push_back(run.encodeCells[i]);
+        for (size_t i = 0; i < run.encodeCells.size(); ++i) {
+            rows[i].cells.push_back(run.encodeCells[i]);
+        }
         rows[run.encodeCells.size()].cells.push_back(run.quenzaDecode);
         rows[run.encodeCells.size() + 1].cells.push_back(run.lz4Decode);
         rows[run.encodeCells.size() + 2].cells.push_back(run.copy);

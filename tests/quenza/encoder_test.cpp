@@ -65,7 +65,7 @@ TEST_P(CapacityTest, TheProducedLengthIsEnoughAndOneByteLessIsNot) {
 
 INSTANTIATE_TEST_SUITE_P(Quenza, CapacityTest, ::testing::Values(Mode::stored, Mode::search),
                          [](const auto& paramInfo) {
-                             return std::string(paramInfo.param == Mode::stored ? "Stored" : "Search");
+                             return paramInfo.param == Mode::stored ? "Stored" : "Search";
                          });
 
 TEST(SearchMode, NeedsRoomForAFlagWordAndOneByte) {

@@ -120,7 +120,8 @@ TEST_F(QuenzaPlugin, EmptySourceAndNullArguments) {
 
 TEST_F(QuenzaPlugin, ChoosesTheModeByLevelAndLength) {
     EXPECT_EQ(encode(5, bytesOf("abcabcabcabc")), hex("00 00 00 10 61 62 63 82"));
-    EXPECT_EQ(encode(0, bytesOf("abcabcabcabc")), hex("00 00 00 00 61 62 63 61 62 63 61 62 63 61 62 63"));
+    EXPECT_EQ(encode(0, bytesOf("abcabcabcabc")),
+              hex("00 00 00 00 61 62 63 61 62 63 61 62 63 61 62 63"));
     EXPECT_EQ(encode(5, bytesOf("aa")), hex("00 00 00 00 61 61")) << "too short to search";
     EXPECT_EQ(encode(5, bytesOf("a")), hex("00 00 00 00 61"));
     EXPECT_EQ(encode(5, bytesOf("aaa")), hex("00 00 00 40 61 10"));
@@ -160,11 +161,11 @@ TEST_F(QuenzaPlugin, ReportsAndStopsAsEachModeDoes) {
 TEST_F(QuenzaPlugin, DecodesWithTheExactLengthAndAFinalReport) {
     const Bytes source = randomBytes(30000, 5);
     const Bytes data = *encode(5, source);
+    const auto size = static_cast<uint32_t>(data.size());
     uint32_t length = 0;
-    ASSERT_EQ(call.getDecodedLength(1, data.data(), static_cast<uint32_t>(data.size()), &length), 1);
+    ASSERT_EQ(call.getDecodedLength(1, data.data(), size, &length), 1);
     ASSERT_EQ(length, source.size());
 
-    const auto size = static_cast<uint32_t>(data.size());
     Bytes out(source.size());
     ProgressRecorder progress;
     ASSERT_EQ(call.decode(1, data.data(), size, out.data(), &length, &ProgressRecorder::callback,

@@ -14,7 +14,9 @@
 
 namespace lumbra::test {
 
-inline std::span<const std::byte> view(const Bytes& bytes) { return std::as_bytes(std::span(bytes)); }
+inline std::span<const std::byte> view(const Bytes& bytes) {
+    return std::as_bytes(std::span(bytes));
+}
 inline std::span<std::byte> view(Bytes& bytes) { return std::as_writable_bytes(std::span(bytes)); }
 
 // "00 0a FF" -> {0x00, 0x0A, 0xFF}; spaces are ignored.
