@@ -2,10 +2,9 @@
 // so the same output, on generated data of every kind and on the benchmark's corpora (files of
 // this machine).
 //
-// The amount of data is kept small for CI. For a long run set LUMBRA_QUENZA_DIFFERENTIAL_MB:
-//   LUMBRA_QUENZA_DIFFERENTIAL_MB=400 build/tests/quenza/quenza_test \
-//       --gtest_filter='*MatchFinders*'
-// (each test prints how many bytes it compared).
+// The amount of data is kept small for CI. For a long run set LUMBRA_QUENZA_DIFFERENTIAL_MB,
+// in megabytes, and run only these tests (each prints how many bytes it compared):
+//   LUMBRA_QUENZA_DIFFERENTIAL_MB=400 build/tests/quenza/quenza_test --gtest_filter=*Finders*
 #include <gtest/gtest.h>
 
 #include <algorithm>
