@@ -1,0 +1,81 @@
+// Files reached through the platform layer by names that are not ASCII, in the 8-bit form
+// that the system takes (the ANSI code page on Windows, UTF-8 on Linux) and in UTF-16.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/file_status.h"
+#include "platform/readable_file.h"
+#include "platform/replacing_file.h"
+#include "platform/text_encoding.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
+
+namespace lumbra::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::u16string kJapaneseName = u"\u65E5\u672C\u8A9E.pak";
+
+class FileAccessTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    fs::path japanese = dir.path() / fs::path(kJapaneseName);
+    std::u16string japaneseText = japanese.u16string();
+
+    std::vector<fs::path> folderContents() const {
+        return {fs::directory_iterator(dir.path()), fs::directory_iterator()};
+    }
+};
+
+TEST_F(FileAccessTest, ReplacingFileTakesItsPathInTheSystemsEightBitText) {
+    const auto native = platform::toNativePath(japaneseText);
+    ASSERT_TRUE(native.has_value()) << "the system's code page holds Japanese";
+    auto file = platform::ReplacingFile::create(*native);
+    ASSERT_TRUE(file.has_value());
+    ASSERT_TRUE(file->write(std::as_bytes(std::span("abc", 3))));
+    ASSERT_TRUE(file->commit());
+    EXPECT_EQ(readFile(japanese), bytesOf("abc"));
+    EXPECT_EQ(folderContents(), std::vector<fs::path>{japanese}) << "no temporary file is left";
+}
+
+TEST_F(FileAccessTest, ReadableFileReadsExactlyWhatIsThere) {
+    writeFile(japanese, "12345");
+    auto file = platform::ReadableFile::open(japaneseText);
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(file->size(), 5u);
+    std::byte buffer[4];
+    EXPECT_TRUE(file->readExactly(buffer));
+    EXPECT_EQ(buffer[3], std::byte{'4'});
+    EXPECT_FALSE(file->readExactly(buffer)) << "one byte is left, not four";
+
+    EXPECT_FALSE(platform::ReadableFile::open(dir.path().u16string()).has_value())
+        << "a folder is no readable file";
+    EXPECT_FALSE(platform::ReadableFile::open(japaneseText + u"x").has_value());
+}
+
+TEST_F(FileAccessTest, PathKindTellsFilesFoldersAndNothing) {
+    writeFile(japanese, "");
+    EXPECT_EQ(platform::pathKind(japaneseText), platform::PathKind::file);
+    EXPECT_EQ(platform::pathKind(dir.path().u16string()), platform::PathKind::directory);
+    EXPECT_EQ(platform::pathKind(japaneseText + u"x"), platform::PathKind::missing);
+    EXPECT_EQ(platform::pathKind(u""), platform::PathKind::missing);
+}
+
+TEST_F(FileAccessTest, LastWriteTimeIsAWindowsFileTimeThatSurvivesARoundTrip) {
+    writeFile(japanese, "");
+    // 2008-03-27 00:00:00 UTC plus 0.1234567 s, in 100 ns units since 1601-01-01 UTC.
+    constexpr uint64_t kTime = 128510496000000000ull + 1234567;
+    ASSERT_TRUE(platform::setLastWriteTime(japaneseText, kTime));
+    EXPECT_EQ(platform::lastWriteTime(japaneseText), kTime);
+
+    const std::u16string wildcard = (dir.path() / "*.pak").u16string();
+    EXPECT_EQ(platform::lastWriteTime(wildcard), std::nullopt)
+        << "a pattern names no file, even where the system's search would expand it";
+    EXPECT_EQ(platform::lastWriteTime(japaneseText + u"x"), std::nullopt);
+    EXPECT_FALSE(platform::setLastWriteTime(japaneseText + u"x", kTime));
+}
+
+}  // namespace
+}  // namespace lumbra::test
