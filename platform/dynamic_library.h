@@ -9,7 +9,8 @@ namespace lumbra::platform {
 
 class DynamicLibrary {
 public:
-    // nullopt when the file cannot be loaded as a library.
+    // Loads the file at path; a bare file name is the file in the current folder, never one
+    // found along the system's library search. nullopt when it cannot be loaded as a library.
     static std::optional<DynamicLibrary> open(std::u16string_view path);
 
     // An empty object that holds no library.

@@ -6,7 +6,9 @@
 namespace lumbra::platform {
 
 std::optional<DynamicLibrary> DynamicLibrary::open(std::u16string_view path) {
-    const std::string native = nativePath(path);
+    std::string native = nativePath(path);
+    // Without a slash dlopen would search the library paths instead of the current folder.
+    if (native.find('/') == std::string::npos) native.insert(0, "./");
     // RTLD_LOCAL keeps one plug-in's symbols from satisfying another's: every plug-in exports
     // the same names.
     void* handle = dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL);
