@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "lumbra/encode_type_name.h"
-#include "lumbra/version_text.h"
+#include "common/interface_version_text.h"
 
 namespace lumbra::cli {
 namespace {

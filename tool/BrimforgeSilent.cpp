@@ -26,15 +26,6 @@ size_t fileNameStart(std::u16string_view path) {
     return separator == std::u16string_view::npos ? 0 : separator + 1;
 }
 
-// The path with the extension of its file name replaced by (or, without one, given) ext.
-std::u16string withExtension(std::u16string_view path, std::u16string_view ext) {
-    const size_t dot = path.rfind(u'.');
-    const bool hasExtension = dot != std::u16string_view::npos && dot >= fileNameStart(path);
-    std::u16string result(hasExtension ? path.substr(0, dot) : path);
-    result += ext;
-    return result;
-}
-
 std::u16string folded(std::u16string_view text) {
     std::u16string result(text);
     std::ranges::transform(result, result.begin(), FoldCase);
@@ -58,7 +49,7 @@ private:
 TBrimforgeSilent::TBrimforgeSilent(std::vector<std::u16string> arguments,
                                    std::u16string_view programPath,
                                    const LumbraManagerFunctions& manager)
-    : IniFileName(withExtension(programPath, u".ini")),
+    : IniFileName(SettingsPathOfProgram(programPath)),
       utils_(manager),
       arguments_(std::move(arguments)),
       programFileName_(programPath.substr(fileNameStart(programPath))) {}

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/interface_version_text.h"
 #include "platform/file_status.h"
 #include "platform/text_encoding.h"
 #include "platform/utf16.h"
@@ -65,17 +66,7 @@ std::u16string SettingsPathOfProgram(std::u16string_view programPath) {
 }
 
 std::u16string FormatInterfaceVersion(uint32_t word) {
-    const unsigned revision = word & 0x7u;
-    const unsigned day = (word >> 3) & 0x1Fu;
-    const unsigned month = (word >> 8) & 0xFu;
-    const unsigned year = (word >> 12) & 0xFFFu;
-    const bool stable = ((word >> 24) & 0x1u) != 0;
-    const unsigned interfaceNumber = (word >> 25) & 0x3Fu;
-    char buffer[64];
-    const int length = std::snprintf(buffer, sizeof buffer, "Interface.%u %s %.4u/%.2u/%.2u (%u)",
-                                     interfaceNumber + 1, stable ? "Stable" : "Test", year, month,
-                                     day, revision + 1);
-    return asciiToUtf16(std::string_view(buffer, static_cast<size_t>(length)));
+    return asciiToUtf16(lumbra::formatInterfaceVersion(word));
 }
 
 std::u16string GetManagerVersionText(const LumbraManagerFunctions& manager) {

@@ -1,15 +1,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "common/file_time.h"
 #include "platform/file_status.h"
 #include "platform/text_encoding.h"
 
 namespace lumbra::platform {
 namespace {
-
-// Seconds from 1601-01-01 to 1970-01-01, the two epochs.
-constexpr int64_t kEpochDifferenceSeconds = 11644473600;
-constexpr int64_t kTicksPerSecond = 10'000'000;
 
 std::optional<struct stat> statPath(std::u16string_view path) {
     const auto native = toNativePath(path);
@@ -31,9 +28,7 @@ PathKind pathKind(std::u16string_view path) {
 std::optional<uint64_t> lastWriteTime(std::u16string_view path) {
     const auto info = statPath(path);
     if (!info) return std::nullopt;
-    const int64_t ticks = (static_cast<int64_t>(info->st_mtim.tv_sec) + kEpochDifferenceSeconds) *
-                              kTicksPerSecond +
-                          info->st_mtim.tv_nsec / 100;
+    const int64_t ticks = fileTimeOfUnixTime(info->st_mtim.tv_sec, info->st_mtim.tv_nsec);
     // A time before 1601 has no file-time form; the earliest one stands in for it.
     return ticks < 0 ? 0 : static_cast<uint64_t>(ticks);
 }
@@ -42,11 +37,10 @@ bool setLastWriteTime(std::u16string_view path, uint64_t windowsFileTime) {
     const auto native = toNativePath(path);
     if (!native || native->empty()) return false;
     // Every file time fits: its seconds since 1601 stay far below 2^63.
-    const auto seconds = static_cast<int64_t>(windowsFileTime / kTicksPerSecond);
     struct timespec times[2] {};
     times[0].tv_nsec = UTIME_OMIT;  // the access time stays as it is
-    times[1].tv_sec = static_cast<time_t>(seconds - kEpochDifferenceSeconds);
-    times[1].tv_nsec = static_cast<long>(windowsFileTime % kTicksPerSecond) * 100;
+    times[1].tv_sec = static_cast<time_t>(unixSecondsOfFileTime(windowsFileTime));
+    times[1].tv_nsec = static_cast<long>(windowsFileTime % kFileTimeTicksPerSecond) * 100;
     return ::utimensat(AT_FDCWD, native->c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 

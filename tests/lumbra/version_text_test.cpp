@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "lumbra/version_text.h"
+#include "common/interface_version_text.h"
 
 namespace lumbra::cli {
 namespace {

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string>
 
-namespace lumbra::cli {
+namespace lumbra {
 
 // "Interface.%u %s %.4u/%.2u/%.2u (%u)": interface number and revision counted from 1 (the
 // word counts them from 0), "Stable" or "Test", then the date. Bit 31 is ignored and the
 // fields are shown as stored, without range checks.
 std::string formatInterfaceVersion(uint32_t word);
 
-}  // namespace lumbra::cli
+}  // namespace lumbra

@@ -1,10 +1,10 @@
-#include "lumbra/version_text.h"
+#include "common/interface_version_text.h"
 
 #include <cstdio>
 
 #include "common/interface_version.h"
 
-namespace lumbra::cli {
+namespace lumbra {
 
 std::string formatInterfaceVersion(uint32_t word) {
     const InterfaceVersionFields fields = unpackInterfaceVersion(word);
@@ -16,4 +16,4 @@ std::string formatInterfaceVersion(uint32_t word) {
     return text;
 }
 
-}  // namespace lumbra::cli
+}  // namespace lumbra
