@@ -8,8 +8,7 @@
 
 namespace lumbra::platform {
 
-ReplacingFile::ReplacingFile(NativeFile file, std::filesystem::path target,
-                             std::filesystem::path temporary)
+ReplacingFile::ReplacingFile(NativeFile file, NativePath target, NativePath temporary)
     : file_(file), target_(std::move(target)), temporary_(std::move(temporary)) {}
 
 ReplacingFile::ReplacingFile(ReplacingFile&& other) noexcept

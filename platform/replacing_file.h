@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,13 +34,19 @@ private:
     // A file descriptor or a Windows file handle; kNoFile (-1 on both) when closed.
     using NativeFile = std::intptr_t;
     static constexpr NativeFile kNoFile = -1;
+    // A path as the system's file calls take it: UTF-16 on Windows, the bytes elsewhere.
+#if defined(_WIN32)
+    using NativePath = std::wstring;
+#else
+    using NativePath = std::string;
+#endif
 
-    ReplacingFile(NativeFile file, std::filesystem::path target, std::filesystem::path temporary);
+    ReplacingFile(NativeFile file, NativePath target, NativePath temporary);
     void discard();
 
     NativeFile file_;
-    std::filesystem::path target_;
-    std::filesystem::path temporary_;
+    NativePath target_;
+    NativePath temporary_;
 };
 
 // The suffix that makes a temporary file's name beside its target: different for every call

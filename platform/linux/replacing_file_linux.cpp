@@ -14,10 +14,9 @@ int descriptorOf(std::intptr_t file) { return static_cast<int>(file); }
 
 std::optional<ReplacingFile> ReplacingFile::create(std::string_view targetPath) {
     if (targetPath.empty()) return std::nullopt;
-    std::filesystem::path target(targetPath);
+    std::string target(targetPath);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        std::filesystem::path temporary = target;
-        temporary += temporaryFileSuffix();
+        std::string temporary = target + temporaryFileSuffix();
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) return ReplacingFile(fd, std::move(target), std::move(temporary));
         if (errno != EEXIST) return std::nullopt;

@@ -17,11 +17,10 @@ std::optional<ReplacingFile> ReplacingFile::create(std::string_view targetPath) 
     // The "A" path is text in the process's ANSI code page, as every 8-bit path is on Windows.
     const auto wideTarget = windows::wideFromAnsi(targetPath);
     if (!wideTarget) return std::nullopt;
-    std::filesystem::path target(*wideTarget);
+    std::wstring target = std::move(*wideTarget);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        std::filesystem::path temporary = *wideTarget;
-        const std::string suffix = temporaryFileSuffix();
-        temporary += std::wstring(suffix.begin(), suffix.end());
+        const std::string suffix = temporaryFileSuffix();  // ASCII
+        std::wstring temporary = target + std::wstring(suffix.begin(), suffix.end());
         HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
