@@ -1,12 +1,12 @@
 // The decoder's output: applies literals and matches to the caller's destination with the
 // rules of the end of the output, using wide stores where there is room.
 //
-// A wide store writes 16 bytes for an item of up to 16, so it runs ahead of the output into
-// bytes that later items overwrite. The caller's bytes there still matter: a match of offset 0
-// keeps them, and a decode that fails or is cancelled must leave them as they were. So before a
-// wide store first reaches a byte, the byte is saved in a small ring, from which those cases
-// (and every progress report) put it back. Seen from outside, every byte is written exactly
-// once, in order, as by a byte-by-byte decoder.
+// A wide store writes 16 bytes for an item of up to 16, or 32 for a match of up to 32, so it
+// runs ahead of the output into bytes that later items overwrite. The caller's bytes there
+// still matter: a match of offset 0 keeps them, and a decode that fails or is cancelled must
+// leave them as they were. So before a wide store first reaches a byte, the byte is saved in a
+// small ring, from which those cases (and every progress report) put it back. Seen from
+// outside, every byte is written exactly once, in order, as by a byte-by-byte decoder.
 #pragma once
 
 #include <algorithm>
@@ -24,7 +24,8 @@ enum class Step { goOn, complete, bad, cancelled };
 
 class DecodeOutput {
 public:
-    static constexpr uint32_t kWide = 16;    // bytes of one wide store
+    static constexpr uint32_t kChunk = 16;   // bytes of one wide load or store
+    static constexpr uint32_t kWide = 32;    // the farthest a wide store reaches past the output
     static constexpr uint32_t kSaved = 64;   // caller's bytes saved at a time, ahead of stores
     static constexpr uint32_t kRing = 4096;  // a power of two, far more than ever needed
     using SavedBytes = std::byte[kRing + kSaved];
@@ -45,8 +46,8 @@ public:
     // are applied, but at least one, which fails on a complete output; count is left at the
     // number applied.
     Step literals(const std::byte* from, uint32_t readable, uint32_t& count) {
-        if (count <= kWide && readable >= kWide && written_ < wideStop_) {
-            storeWide(from, count);
+        if (count <= kChunk && readable >= kChunk && written_ < wideStop_) {
+            storeWide<1>(from, count);
             return Step::goOn;
         }
         count = std::min(count, std::max(room(), 1u));
@@ -59,10 +60,18 @@ public:
     // item is such a match pass for an expected length of 0.)
     Step match(uint32_t length, uint32_t offset) {
         // The common case first: short, not overlapping itself, far from both ends of the
-        // output (so that no offset of the format reaches back before it).
-        if (length <= kWide && offset >= length && written_ - kMaxOffset < farMatchSpan_) {
-            storeWide(bytes_ + written_ - offset, length);
-            return Step::goOn;
+        // output (so that no offset of the format reaches back before it). Up to 32 bytes
+        // take two chunks, the second loaded after the first is stored, so an offset of 16
+        // or more suffices for them to repeat earlier output correctly.
+        if (written_ - kMaxOffset < farMatchSpan_) {
+            if (length <= kChunk && offset >= length) {
+                storeWide<1>(bytes_ + written_ - offset, length);
+                return Step::goOn;
+            }
+            if (length <= 2 * kChunk && offset >= kChunk) {
+                storeWide<2>(bytes_ + written_ - offset, length);
+                return Step::goOn;
+            }
         }
         return matchNearLimits(length, offset);
     }
@@ -97,10 +106,15 @@ private:
 
     void advance(uint32_t count) { written_ += count; }
 
-    // Wide stores reach at most 16 bytes past the output, so this one reaches the farthest yet.
+    // Stores Chunks chunks of kChunk bytes, one after the other. The bytes up to kWide past
+    // the output are saved before any store reaches them.
+    template <uint32_t Chunks>
     void storeWide(const std::byte* from, uint32_t count) {
+        static_assert(Chunks * kChunk <= kWide);
         if (written_ + kWide > savedEnd_) saveCallerBytesAhead();
-        copyChunk<kWide>(bytes_ + written_, from);
+        for (uint32_t k = 0; k < Chunks; ++k) {
+            copyChunk<kChunk>(bytes_ + written_ + k * kChunk, from + k * kChunk);
+        }
         written_ += count;
     }
 
@@ -110,8 +124,8 @@ private:
     void saveCallerBytesAhead() {
         const uint32_t position = std::max(savedEnd_, written_);
         const uint32_t slot = position & (kRing - 1);
-        for (uint32_t done = 0; done < kSaved; done += kWide) {
-            copyChunk<kWide>(saved_ + slot + done, bytes_ + position + done);
+        for (uint32_t done = 0; done < kSaved; done += kChunk) {
+            copyChunk<kChunk>(saved_ + slot + done, bytes_ + position + done);
         }
         if (slot > kRing - kSaved) std::memcpy(saved_, saved_ + kRing, slot + kSaved - kRing);
         savedEnd_ = position + kSaved;

@@ -18,7 +18,7 @@ constexpr uint32_t kLargestGroup = kFlagWordSize + kItemsPerGroup * 4;
 
 // Whole groups are decoded the fast way only when this many bytes follow the group's start,
 // so that every literal in it can be read with a wide load.
-constexpr uint32_t kReadableAtEveryLiteral = DecodeOutput::kWide;
+constexpr uint32_t kReadableAtEveryLiteral = DecodeOutput::kChunk;
 constexpr uint32_t kFastGroupData = kLargestGroup + kReadableAtEveryLiteral;
 
 // Decodes one group whose bytes all lie inside the data: no read needs a check. Each turn

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "plugins/quenza/byte_copy.h"
 #include "plugins/quenza/decoder.h"
+#include "plugins/quenza/quenza_format.h"
 #include "plugins/quenza/search_encoder.h"
 #include "tests/quenza/quenza_test_support.h"
 #include "tests/support/progress_recorder.h"
@@ -221,6 +224,39 @@ TEST(QuenzaDecoder, WideCopiesEqualAByteByByteCopy) {
             ASSERT_EQ(actual, expected) << "offset " << offset << ", length " << length;
         }
     }
+}
+
+// Far into a long output, where the decoder copies short matches with wide stores: every
+// length up to past two chunks, against every near offset and a far one, with offset 0 too.
+TEST(QuenzaDecoder, ShortMatchesFarIntoTheOutputEqualAByteByByteCopy) {
+    Bytes expected = randomBytes(63 * quenza::kItemsPerGroup, 11);  // whole groups
+    Bytes data = storedEncoded(expected);
+    std::vector<std::pair<uint32_t, uint32_t>> matches;  // length, offset
+    for (uint32_t length = 2; length <= 40; ++length) {
+        for (uint32_t offset = 0; offset <= 40; ++offset) matches.emplace_back(length, offset);
+        matches.emplace_back(length, 1000);
+    }
+    for (size_t first = 0; first < matches.size(); first += quenza::kItemsPerGroup) {
+        data.insert(data.end(), 4, 0xFF);  // a group of matches only
+        const size_t end = std::min<size_t>(first + quenza::kItemsPerGroup, matches.size());
+        for (size_t i = first; i < end; ++i) {
+            const auto [length, offset] = matches[i];
+            // Written by hand: the encoder never writes offset 0 (a far code with offset byte 0).
+            const bool far = offset == 0 || offset > 10;
+            Bytes token{uint8_t((length <= 14 ? length - 1 : 14) << 4 |
+                                (far ? 10 + offset / 256 : offset - 1))};
+            if (length > 14) token.push_back(uint8_t(length));
+            if (far) token.push_back(uint8_t(offset & 0xFF));
+            data.insert(data.end(), token.begin(), token.end());
+            const size_t at = expected.size();
+            for (uint32_t k = 0; k < length; ++k) {
+                expected.push_back(offset == 0 ? kUntouched : expected[at + k - offset]);
+            }
+        }
+    }
+    const GuardedDecode result = GuardedDecode::run(data, expected.size());
+    EXPECT_EQ(result.outcome, Outcome::done);
+    EXPECT_EQ(result.output, expected);
 }
 
 TEST(QuenzaDecoder, RefusesACountBeyondThirtyTwoBits) {
