@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/little_endian.h"
 #include "platform/replacing_file.h"
 
 namespace lumbra::manager {
@@ -41,17 +42,13 @@ private:
     std::vector<std::byte> buffer_;
 };
 
-void putLittleEndian32(std::byte* at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<std::byte>(value >> (8 * i));
-}
-
 std::array<std::byte, 16> encodeHeader(const ArchiveHeader& header) {
     std::array<std::byte, 16> bytes{};
     std::memcpy(bytes.data(), "Lumbra", 6);
     bytes[6] = std::byte{header.flag};
     bytes[7] = std::byte{header.kind};
-    putLittleEndian32(bytes.data() + 8, header.dataAreaSize);
-    putLittleEndian32(bytes.data() + 12, header.entryCount);
+    storeLittleEndian32(bytes.data() + 8, header.dataAreaSize);
+    storeLittleEndian32(bytes.data() + 12, header.entryCount);
     return bytes;
 }
 
@@ -82,8 +79,8 @@ bool writeArchive(std::string_view path, const ArchiveHeader& header,
     ChecksummedSink sink(*file, hashes);
     if (!writeBody(sink, header, slots) || !sink.flush()) return false;
     const uint16_t crc = hashes.value(HashSlots::kArchiveSlot);
-    const std::array<std::byte, 2> trailer{static_cast<std::byte>(crc & 0xFF),
-                                           static_cast<std::byte>(crc >> 8)};
+    std::array<std::byte, 2> trailer{};
+    storeLittleEndian16(trailer.data(), crc);
     return file->write(trailer) && file->commit();
 }
 

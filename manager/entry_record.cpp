@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/little_endian.h"
+
 namespace lumbra::manager {
 namespace {
 
@@ -16,16 +18,6 @@ constexpr size_t kCrcOffset = 38;
 constexpr size_t kLastWriteLowOffset = 40;
 constexpr size_t kLastWriteHighOffset = 44;
 
-void putLittleEndian(std::byte* at, uint64_t value, size_t width) {
-    for (size_t i = 0; i < width; ++i) at[i] = static_cast<std::byte>(value >> (8 * i));
-}
-
-uint32_t getLittleEndian32(const std::byte* at) {
-    uint32_t value = 0;
-    for (size_t i = 0; i < 4; ++i) value |= std::to_integer<uint32_t>(at[i]) << (8 * i);
-    return value;
-}
-
 void putText(std::byte* at, std::string_view text, size_t field) {
     std::memset(at, 0, field);
     std::memcpy(at, text.data(), std::min(text.size(), field));
@@ -37,21 +29,21 @@ void EntryRecord::assign(const EntryFields& f) {
     std::byte* r = bytes_.data();
     putText(r, f.name, kEntryNameSize);
     putText(r + kExtensionOffset, f.extension, kEntryExtensionSize);
-    putLittleEndian(r + kDecodedSizeOffset, f.decodedSize, 4);
-    putLittleEndian(r + kStoredSizeOffset, f.storedSize, 4);
+    storeLittleEndian32(r + kDecodedSizeOffset, f.decodedSize);
+    storeLittleEndian32(r + kStoredSizeOffset, f.storedSize);
     r[kEncodeTypeOffset] = std::byte{f.encodeType};
     r[kCrcFlagOffset] = std::byte{f.crcFlag};
-    putLittleEndian(r + kCrcOffset, f.crc, 2);
-    putLittleEndian(r + kLastWriteLowOffset, f.lastWriteLow, 4);
-    putLittleEndian(r + kLastWriteHighOffset, f.lastWriteHigh, 4);
+    storeLittleEndian16(r + kCrcOffset, f.crc);
+    storeLittleEndian32(r + kLastWriteLowOffset, f.lastWriteLow);
+    storeLittleEndian32(r + kLastWriteHighOffset, f.lastWriteHigh);
 }
 
 void EntryRecord::setDataOffset(uint32_t offset) {
-    putLittleEndian(bytes_.data() + kDataOffsetOffset, offset, 4);
+    storeLittleEndian32(bytes_.data() + kDataOffsetOffset, offset);
 }
 
 uint32_t EntryRecord::storedSize() const {
-    return getLittleEndian32(bytes_.data() + kStoredSizeOffset);
+    return loadLittleEndian32(bytes_.data() + kStoredSizeOffset);
 }
 
 }  // namespace lumbra::manager

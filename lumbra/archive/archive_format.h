@@ -10,6 +10,8 @@
 #include <span>
 #include <string_view>
 
+#include "common/little_endian.h"
+
 namespace lumbra::archive {
 
 inline constexpr std::string_view kMagic = "Lumbra";
@@ -55,14 +57,11 @@ constexpr uint64_t paddedSize(uint64_t storedSize) {
 }
 
 inline uint16_t loadU16(std::span<const std::byte> bytes, size_t at) {
-    return static_cast<uint16_t>(std::to_integer<uint16_t>(bytes[at]) |
-                                 std::to_integer<uint16_t>(bytes[at + 1]) << 8);
+    return loadLittleEndian16(bytes.subspan(at, 2).data());
 }
 
 inline uint32_t loadU32(std::span<const std::byte> bytes, size_t at) {
-    return std::to_integer<uint32_t>(bytes[at]) | std::to_integer<uint32_t>(bytes[at + 1]) << 8 |
-           std::to_integer<uint32_t>(bytes[at + 2]) << 16 |
-           std::to_integer<uint32_t>(bytes[at + 3]) << 24;
+    return loadLittleEndian32(bytes.subspan(at, 4).data());
 }
 
 }  // namespace lumbra::archive

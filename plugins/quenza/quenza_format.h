@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/little_endian.h"
+
 namespace lumbra::quenza {
 
 inline constexpr uint32_t kMaxOffset = 1535;
@@ -41,14 +43,6 @@ inline constexpr EncodedMatch encodeMatch(uint32_t length, uint32_t offset) {
     if (lengthCode == 15) out.bytes[out.size++] = std::byte(length >> 8);
     if (offsetCode >= 10) out.bytes[out.size++] = std::byte(offset & 0xFF);
     return out;
-}
-
-inline uint32_t loadLittleEndian32(const std::byte* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-inline void storeLittleEndian32(std::byte* p, uint32_t value) {
-    for (int i = 0; i < 4; ++i) p[i] = std::byte(value >> (8 * i));
 }
 
 }  // namespace lumbra::quenza
