@@ -8,9 +8,13 @@
 // the archive it leaves.
 //
 //   brimforge_window_driver PROGRAM OUTPUT SCREENSHOT_FOLDER FILE...
-//
-// PROGRAM is started in its own folder; OUTPUT is the archive's path to type into the save
-// dialog; the screenshots are window.png (files listed) and built.png (the success message).
+//       PROGRAM is started in its own folder; OUTPUT is the archive's path to type into the
+//       save dialog; the screenshots are window.png (files listed) and built.png (the success
+//       message).
+//   brimforge_window_driver --messages EXIT_CODE FOLDER PROGRAM [ARGUMENT...]
+//       The command-line mode: PROGRAM runs in FOLDER with the arguments; every message box is
+//       printed and answered with its first button, a main window that opens is closed, and
+//       the program must end with EXIT_CODE.
 #include <windows.h>
 #include <shlobj.h>
 
@@ -123,9 +127,11 @@ void press(HWND dialog, int button) {
 
 class Program {
 public:
-    explicit Program(const std::wstring& path) {
-        std::wstring folder = path.substr(0, path.find_last_of(L"\\/"));
+    // Started in the folder given, or else in its own.
+    Program(const std::wstring& path, const std::vector<std::wstring>& arguments, std::wstring folder = {}) {
+        if (folder.empty()) folder = path.substr(0, path.find_last_of(L"\\/"));
         std::wstring commandLine = L"\"" + path + L"\"";
+        for (const std::wstring& argument : arguments) commandLine += L" \"" + argument + L"\"";
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
@@ -305,7 +311,21 @@ void grabScreen(const std::wstring& path) {
     writePng(path, width, height, rows);
 }
 
-int drive(const std::vector<std::wstring>& arguments) {
+// Closes the window the way a user does, answering its question with Yes.
+void closeWithConfirmation(const Program& program, HWND window) {
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    const Box question = waitForMessageBox(program, "the close confirmation");
+    say("message [" + utf8(question.caption) + "] " + utf8(question.text));
+    if (question.text != wide(text::kConfirmExit)) throw std::runtime_error("another question than the close");
+    press(question.window, IDYES);
+    // The answered box may linger a moment while the window closes.
+    waitFor(program, "the program to end", [&] { return program.Ended(); }, kStepDeadline, true);
+    say("program ended with exit code " + std::to_string(program.ExitCode()));
+}
+
+// Drops the files onto the window, builds the archive through Run and the save dialog, grabs
+// the screen on the way, and closes the window.
+int dropAndBuild(const std::vector<std::wstring>& arguments) {
     if (arguments.size() < 4) {
         std::fprintf(stderr, "usage: brimforge_window_driver PROGRAM OUTPUT SCREENSHOT_FOLDER FILE...\n");
         return 2;
@@ -315,7 +335,7 @@ int drive(const std::vector<std::wstring>& arguments) {
     const std::vector<std::wstring> files(arguments.begin() + 3, arguments.end());
     const brimforge::win32::MenuCommandTable commands;
 
-    Program program(arguments[0]);
+    Program program(arguments[0], {});
     HWND window = nullptr;
     waitFor(program, "the main window", [&] {
         return (window = findWindow(program.Id(), brimforge::win32::kMainWindowClass)) != nullptr;
@@ -354,22 +374,51 @@ int drive(const std::vector<std::wstring>& arguments) {
     press(done.window, IDOK);
     waitFor(program, "the message to close", [&] { return findMessageBox(program.Id()).window == nullptr; });
 
-    PostMessageW(window, WM_CLOSE, 0, 0);
-    const Box question = waitForMessageBox(program, "the close confirmation");
-    say("message [" + utf8(question.caption) + "] " + utf8(question.text));
-    if (question.text != wide(text::kConfirmExit)) throw std::runtime_error("another question than the close");
-    press(question.window, IDYES);
-    // The answered box may linger a moment while the window closes.
-    waitFor(program, "the program to end", [&] { return program.Ended(); }, kStepDeadline, true);
-    say("program ended with exit code " + std::to_string(program.ExitCode()));
+    closeWithConfirmation(program, window);
     return program.ExitCode() == 0 ? 0 : 1;
+}
+
+// Answers every message box with its first button (OK or Yes) until the program ends, or its
+// main window opens, which is then closed. The exit code must be the one expected.
+int answerMessages(const std::vector<std::wstring>& arguments) {
+    if (arguments.size() < 3) {
+        std::fprintf(stderr, "usage: brimforge_window_driver --messages EXIT_CODE FOLDER PROGRAM [ARGUMENT...]\n");
+        return 2;
+    }
+    const DWORD expectedExit = static_cast<DWORD>(std::stoul(arguments[0]));
+    Program program(arguments[2], std::vector<std::wstring>(arguments.begin() + 3, arguments.end()), arguments[1]);
+    HWND window = nullptr;
+    Box box;
+    for (;;) {
+        waitFor(program, "a message, the window or the end", [&] {
+            box = findMessageBox(program.Id());
+            window = findWindow(program.Id(), brimforge::win32::kMainWindowClass);
+            return box.window != nullptr || window != nullptr || program.Ended();
+        }, kStartDeadline, true);
+        if (box.window == nullptr) break;
+        say("message [" + utf8(box.caption) + "] " + utf8(box.text));
+        press(box.window, GetDlgItem(box.window, IDYES) != nullptr ? IDYES : IDOK);
+        waitFor(program, "the message to close", [&] { return !IsWindow(box.window) || !IsWindowVisible(box.window); },
+                kStepDeadline, true);
+    }
+    if (window != nullptr) {
+        say("window \"" + utf8(windowText(window)) + "\" is open");
+        closeWithConfirmation(program, window);
+    } else {
+        say("program ended with exit code " + std::to_string(program.ExitCode()));
+    }
+    return program.ExitCode() == expectedExit ? 0 : 1;
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     try {
-        return drive(std::vector<std::wstring>(argv + 1, argv + argc));
+        const std::vector<std::wstring> arguments(argv + 1, argv + argc);
+        if (!arguments.empty() && arguments[0] == L"--messages") {
+            return answerMessages(std::vector<std::wstring>(arguments.begin() + 1, arguments.end()));
+        }
+        return dropAndBuild(arguments);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "driver: %s\n", error.what());
         return 1;
