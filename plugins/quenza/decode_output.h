@@ -1,12 +1,17 @@
 // The decoder's output: applies literals and matches to the caller's destination with the
-// rules of the end of the output, using wide stores where there is room.
+// rules of the end of the output.
 //
-// A wide store writes 16 bytes for an item of up to 16, or 32 for a match of up to 32, so it
-// runs ahead of the output into bytes that later items overwrite. The caller's bytes there
-// still matter: a match of offset 0 keeps them, and a decode that fails or is cancelled must
-// leave them as they were. So before a wide store first reaches a byte, the byte is saved in a
-// small ring, from which those cases (and every progress report) put it back. Seen from
-// outside, every byte is written exactly once, in order, as by a byte-by-byte decoder.
+// It has two ways. The checked way takes one item at a time, knows every rule of the end of
+// the output and of offsets, and writes exactly the item's bytes. The hot loop's way takes a
+// turn (one run of literals and one match) without those checks, for a caller that has asked
+// whether the turn is far enough from both ends, and writes with wide stores: 16 or 32 bytes
+// for a shorter item, running ahead of the output into bytes that later items overwrite.
+//
+// The caller's bytes there still matter: a match of offset 0 keeps them, and a decode that
+// fails or is cancelled must leave them as they were. So before a wide store first reaches a
+// byte, the byte is saved in a small ring, from which those cases (and every progress report)
+// put it back. Seen from outside, every byte is written exactly once, in order, as by a
+// byte-by-byte decoder.
 #pragma once
 
 #include <algorithm>
@@ -36,22 +41,22 @@ public:
         : bytes_(destination.data()),
           saved_(saved),
           expected_(static_cast<uint32_t>(destination.size())),
-          wideStop_(expected_ >= kWideRoom ? expected_ - kWideRoom + 1 : 0),
-          farMatchSpan_(wideStop_ > kMaxOffset ? wideStop_ - kMaxOffset : 0) {}
+          turnStop_(expected_ >= kTurnRoom ? expected_ - kTurnRoom + 1 : 0) {}
 
     uint32_t written() const { return written_; }
     uint32_t room() const { return expected_ - written_; }
 
-    // count (0 to 32) literal items at from, where readable bytes may be read. As many as fit
-    // are applied, but at least one, which fails on a complete output; count is left at the
-    // number applied.
-    Step literals(const std::byte* from, uint32_t readable, uint32_t& count) {
-        if (count <= kChunk && readable >= kChunk && written_ < wideStop_) {
-            storeWide<1>(from, count);
-            return Step::goOn;
-        }
+    // The checked way.
+
+    // count (0 to 32) literal items at from. As many as fit are applied, but at least one,
+    // which fails on a complete output; count is left at the number applied.
+    Step literals(const std::byte* from, uint32_t& count) {
         count = std::min(count, std::max(room(), 1u));
-        return literalsNearLimits(from, count);
+        if (count == 0) return Step::goOn;
+        if (room() == 0) return Step::bad;
+        copyDisjoint(bytes_ + written_, from, count);
+        written_ += count;
+        return written_ == expected_ ? Step::complete : Step::goOn;
     }
 
     // A match at the output position: one that would end one byte past the expected length
@@ -59,40 +64,6 @@ public:
     // (Leaving a match that does not fit to the final length check would let data whose first
     // item is such a match pass for an expected length of 0.)
     Step match(uint32_t length, uint32_t offset) {
-        // The common case first: short, not overlapping itself, far from both ends of the
-        // output (so that no offset of the format reaches back before it). Up to 32 bytes
-        // take two chunks, the second loaded after the first is stored, so an offset of 16
-        // or more suffices for them to repeat earlier output correctly.
-        if (written_ - kMaxOffset < farMatchSpan_) {
-            if (length <= kChunk && offset >= length) {
-                storeWide<1>(bytes_ + written_ - offset, length);
-                return Step::goOn;
-            }
-            if (length <= 2 * kChunk && offset >= kChunk) {
-                storeWide<2>(bytes_ + written_ - offset, length);
-                return Step::goOn;
-            }
-        }
-        return matchNearLimits(length, offset);
-    }
-
-    // Restores the caller's bytes that wide stores have covered beyond the output.
-    void putBackCallerBytes() { putBackCallerBytes(written_ + kWide); }
-
-private:
-    // A wide store and the saving of the bytes ahead of it stay inside the expected length.
-    static constexpr uint32_t kWideRoom = kWide + kSaved;
-
-    // Out of line, so that the common cases above stay small enough to inline.
-    [[gnu::noinline]] Step literalsNearLimits(const std::byte* from, uint32_t count) {
-        if (count == 0) return Step::goOn;
-        if (room() == 0) return Step::bad;
-        copyDisjoint(bytes_ + written_, from, count);
-        advance(count);
-        return written_ == expected_ ? Step::complete : Step::goOn;
-    }
-
-    [[gnu::noinline]] Step matchNearLimits(uint32_t length, uint32_t offset) {
         if (uint64_t{room()} + 1 == length) --length;
         if (room() < length || offset > written_) return Step::bad;
         if (offset == 0) {
@@ -100,23 +71,55 @@ private:
         } else {
             copyMatch(bytes_ + written_, offset, length);
         }
-        advance(length);
+        written_ += length;
         return written_ == expected_ ? Step::complete : Step::goOn;
     }
 
-    void advance(uint32_t count) { written_ += count; }
+    // Restores the caller's bytes that wide stores have covered beyond the output.
+    void putBackCallerBytes() { putBackCallerBytes(written_ + kWide); }
 
-    // Stores Chunks chunks of kChunk bytes, one after the other. The bytes up to kWide past
-    // the output are saved before any store reaches them.
-    template <uint32_t Chunks>
-    void storeWide(const std::byte* from, uint32_t count) {
-        static_assert(Chunks * kChunk <= kWide);
-        if (written_ + kWide > savedEnd_) saveCallerBytesAhead();
-        for (uint32_t k = 0; k < Chunks; ++k) {
-            copyChunk<kChunk>(bytes_ + written_ + k * kChunk, from + k * kChunk);
-        }
+    // The hot loop's way. Before each turn the loop asks hasRoomForTurn(), which keeps every
+    // store and every save of the turn inside the expected length, and then saveAheadOfTurn().
+    // Offsets are not checked: the loop runs only once offsetsAreInside().
+
+    bool offsetsAreInside() const { return written_ >= kMaxOffset; }
+    bool hasRoomForTurn() const { return written_ < turnStop_; }
+    void saveAheadOfTurn() {
+        if (written_ + kTurnReach > savedEnd_) saveCallerBytesAhead();
+    }
+
+    // count (0 to 32) literals from a place where 32 bytes can be read.
+    void literalsInTurn(const std::byte* from, uint32_t count) {
+        copyChunk<kChunk>(bytes_ + written_, from);
+        if (count > kChunk) copyChunk<kChunk>(bytes_ + written_ + kChunk, from + kChunk);
         written_ += count;
     }
+
+    // The turn's match, or false, with nothing written, for one that needs the checked way
+    // (offset 0, or longer than what is left). Up to 32 bytes take two chunks, the second
+    // loaded after the first is stored, so an offset of 16 or more suffices for them to repeat
+    // earlier output correctly.
+    bool matchInTurn(uint32_t length, uint32_t offset) {
+        std::byte* at = bytes_ + written_;
+        if (length <= kChunk && offset >= length) {
+            copyChunk<kChunk>(at, at - offset);
+        } else if (length <= 2 * kChunk && offset >= kChunk) {
+            copyChunk<kChunk>(at, at - offset);
+            copyChunk<kChunk>(at + kChunk, at + kChunk - offset);
+        } else if (offset != 0 && length <= room()) {
+            copyMatch(at, offset, length);
+        } else {
+            return false;
+        }
+        written_ += length;
+        return true;
+    }
+
+private:
+    // A turn's stores reach a run of up to 32 literals and then a match of up to 32 bytes past
+    // the output; saving ahead of them reads up to kSaved bytes further.
+    static constexpr uint32_t kTurnReach = 2 * kWide;
+    static constexpr uint32_t kTurnRoom = kTurnReach + kSaved;
 
     // Saves the next kSaved destination bytes that no store has reached yet, into the ring at
     // their positions modulo its size. Bytes between savedEnd_ and the output, if any, were
@@ -142,8 +145,7 @@ private:
     std::byte* bytes_;
     std::byte* saved_;
     uint32_t expected_;
-    uint32_t wideStop_;     // wide stores only while written_ is below this
-    uint32_t farMatchSpan_;  // written_ - kMaxOffset below this: any offset is inside
+    uint32_t turnStop_;  // turns only while written_ is below this
     uint32_t written_ = 0;
     uint32_t savedEnd_ = 0;  // the ring holds the caller's bytes from written_ up to here
 };

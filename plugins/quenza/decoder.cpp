@@ -17,50 +17,57 @@ constexpr uint64_t kNoReport = std::numeric_limits<uint64_t>::max();
 constexpr uint32_t kLargestGroup = kFlagWordSize + kItemsPerGroup * 4;
 
 // Whole groups are decoded the fast way only when this many bytes follow the group's start,
-// so that every literal in it can be read with a wide load.
-constexpr uint32_t kReadableAtEveryLiteral = DecodeOutput::kChunk;
-constexpr uint32_t kFastGroupData = kLargestGroup + kReadableAtEveryLiteral;
+// so that no read needs a check and every literal run can be read 32 bytes wide.
+constexpr uint32_t kFastGroupData = kLargestGroup + 2 * DecodeOutput::kChunk;
 
-// Decodes one group whose bytes all lie inside the data: no read needs a check. Each turn
-// takes the literal items up to the next match, often none, and then that match, so that
-// which kind of item comes next costs no guess.
-Step decodeGroup(std::span<const std::byte> data, uint32_t& position, DecodeOutput& out) {
-    uint32_t flags = loadLittleEndian32(data.data() + position);
-    position += kFlagWordSize;
-    uint32_t itemsLeft = kItemsPerGroup;
-    for (;;) {
-        uint32_t run = std::min(static_cast<uint32_t>(std::countl_zero(flags)), itemsLeft);
-        Step step = out.literals(data.data() + position, kReadableAtEveryLiteral, run);
-        position += run;
-        itemsLeft -= run;
-        if (step != Step::goOn || itemsLeft == 0) return step;
-        flags <<= run;  // below 32: a match follows
+// A group's flag word with one bit set after its 32 items: however many items have been taken,
+// the leading zeros count the literals up to the next match or to the group's end, and the
+// group is done when that bit alone is left at the top.
+constexpr uint64_t kEndOfGroupMark = uint64_t{1} << 31;
+constexpr uint64_t kGroupDone = uint64_t{1} << 63;
 
-        uint32_t length = 0, offset = 0;
-        readMatchAt<false>(data.data(), 0, position, length, offset);
-        step = out.match(length, offset);
-        flags <<= 1;
-        --itemsLeft;
-        if (step != Step::goOn || itemsLeft == 0) return step;
-    }
-}
-
-// Decodes whole groups from groupPosition on while each lies completely inside the data with
-// more bytes after it (so that the data cannot end inside it, and literals can be read wide)
-// and ends before stop, the next report point. Moves groupPosition past what it decoded.
-Step decodeWholeGroups(std::span<const std::byte> data, uint32_t& groupPosition, uint64_t stop,
+// Decodes whole groups from the reader's position on while each lies inside the data with
+// room after it and ends before stop, the next report point. Each turn takes the literals up to
+// the next match, often none, and then that match, so that which kind of item comes next costs
+// no guess. An item that needs the checked way stops the loop there, and the reader goes on
+// from that item inside its group.
+void decodeWholeGroups(std::span<const std::byte> data, ItemReader& reader, uint64_t stop,
                        DecodeOutput& output) {
-    // Local copies, which nothing else can reach, so that they can stay in registers.
+    // A local copy, which nothing else can reach, so that it can stay in registers.
     DecodeOutput out = output;
-    uint32_t position = groupPosition;
-    Step step = Step::goOn;
-    while (step == Step::goOn && data.size() - position > kFastGroupData &&
-           stop >= uint64_t{position} + kLargestGroup) {
-        step = decodeGroup(data, position, out);
+    const std::byte* const begin = data.data();
+    const std::byte* in = begin + reader.position();
+    const std::byte* const lastFastGroup =
+        data.size() > kFastGroupData ? begin + (data.size() - kFastGroupData) : begin;
+    while (in < lastFastGroup && stop >= uint64_t(in - begin) + kLargestGroup &&
+           out.offsetsAreInside() && out.hasRoomForTurn()) {
+        uint64_t flags = uint64_t{loadLittleEndian32(in)} << 32 | kEndOfGroupMark;
+        in += kFlagWordSize;
+        for (;;) {
+            if (!out.hasRoomForTurn()) break;
+            out.saveAheadOfTurn();
+            const auto run = static_cast<uint32_t>(std::countl_zero(flags));
+            out.literalsInTurn(in, run);
+            in += run;
+            flags <<= run;
+            if (flags == kGroupDone) break;
+
+            uint32_t tokenSize = 0, length = 0, offset = 0;
+            readMatchAt<false>(in, 0, tokenSize, length, offset);
+            if (!out.matchInTurn(length, offset)) break;
+            in += tokenSize;
+            flags <<= 1;
+        }
+        if (flags != kGroupDone) {
+            // Items of this group are left: the end mark's place tells how many.
+            const auto itemsLeft = static_cast<uint32_t>(63 - std::countr_zero(flags));
+            reader.resumeInGroup(static_cast<uint32_t>(in - begin),
+                                 static_cast<uint32_t>(flags >> 32), itemsLeft);
+            break;
+        }
+        reader.skipToGroupAt(static_cast<uint32_t>(in - begin));
     }
     output = out;
-    groupPosition = position;
-    return step;
 }
 
 Step decodeItems(ItemReader& reader, std::span<const std::byte> source, DecodeOutput& out,
@@ -68,12 +75,7 @@ Step decodeItems(ItemReader& reader, std::span<const std::byte> source, DecodeOu
     const auto sourceLength = static_cast<uint32_t>(source.size());
     uint64_t nextReport = progress.enabled() ? 0 : kNoReport;
     for (;;) {
-        if (reader.atGroupStart()) {
-            uint32_t position = reader.position();
-            const Step step = decodeWholeGroups(source, position, nextReport, out);
-            reader.skipToGroupAt(position);
-            if (step != Step::goOn) return step;
-        }
+        if (reader.atGroupStart()) decodeWholeGroups(source, reader, nextReport, out);
         // The rest item by item with every check: the end of the data and report points.
         const uint32_t itemStart = reader.position();
         if (itemStart >= nextReport) {
@@ -83,10 +85,8 @@ Step decodeItems(ItemReader& reader, std::span<const std::byte> source, DecodeOu
         }
         Item item{};
         if (!reader.next(item, std::max(out.room(), 1u), nextReport)) return Step::bad;
-        // A literal run ends at the reader's position.
-        const uint32_t readable = sourceLength - reader.position() + item.count;
         const Step step = item.isMatch ? out.match(item.count, item.offset)
-                                       : out.literals(item.literals, readable, item.count);
+                                       : out.literals(item.literals, item.count);
         if (step != Step::goOn || reader.atEnd()) return step;
     }
 }

@@ -56,6 +56,13 @@ public:
     bool atGroupStart() const { return itemsLeft_ == 0; }
     // Moves to the start of a later group, for a caller that read the groups between itself.
     void skipToGroupAt(uint32_t position) { position_ = position; }
+    // Moves inside a group, for a caller that read its first items itself: flags holds the
+    // flags of the items left from bit 31 on.
+    void resumeInGroup(uint32_t position, uint32_t flags, uint32_t itemsLeft) {
+        position_ = position;
+        flags_ = flags;
+        itemsLeft_ = itemsLeft;
+    }
 
     // Reads the next item, or returns false when the data is bad there. Consecutive literal
     // items of one group come back as one run, which stops after maxLiterals (at least 1)

@@ -117,12 +117,13 @@ TEST(QuenzaDecoder, OffsetZeroLeavesTheDestinationAsItWas) {
 }
 
 TEST(QuenzaDecoder, OffsetZeroKeepsTheCallersBytesDeepInsideTheOutput) {
-    // 32 literals; then 4 literals, 20 bytes at offset 0 and 27 literals; then 32 literals.
+    // 2048 literals, far enough for every offset to reach back inside the output; then 4
+    // literals, 20 bytes at offset 0 and 27 literals; then 32 literals.
     const Bytes data = concat(
-        concat(storedEncoded(Bytes(32, 0x41)),
+        concat(storedEncoded(Bytes(2048, 0x41)),
                concat(hex("00 00 00 08 42 43 44 45 EA 14 00"), Bytes(27, 0x7A))),
         storedEncoded(Bytes(32, 0x5A)));
-    Bytes expected(32, 0x41);
+    Bytes expected(2048, 0x41);
     expected.insert(expected.end(), {0x42, 0x43, 0x44, 0x45});
     expected.insert(expected.end(), 20, kUntouched);
     expected.insert(expected.end(), 27, 0x7A);
@@ -134,9 +135,13 @@ TEST(QuenzaDecoder, OffsetZeroKeepsTheCallersBytesDeepInsideTheOutput) {
 }
 
 TEST(QuenzaDecoder, AFailedDecodeLeavesTheBytesAfterTheOutputAsTheyWere) {
-    // Ends in a few literals, which go out with a store wider than themselves.
-    const Bytes plain = bytesOf(std::string(300, 'x') + "Mississippi river, Mississippi" +
-                                std::string(300, 'y') + "Qz!");
+    // Long enough for the decoder's fastest way, and ends in a few literals, which go out
+    // with a store wider than themselves.
+    std::string text = std::string(300, 'x');
+    for (int line = 0; text.size() < 3000; ++line) {
+        text += "Mississippi river, mile " + std::to_string(line * 7919 % 1000) + "\n";
+    }
+    const Bytes plain = bytesOf(text + std::string(300, 'y') + "Qz!");
     const Bytes data = searchEncoded<quenza::ChainMatchFinder>(plain);
     for (size_t extra : {1, 31, 32, 100}) {
         const GuardedDecode result = GuardedDecode::run(data, plain.size() + extra);
@@ -145,6 +150,22 @@ TEST(QuenzaDecoder, AFailedDecodeLeavesTheBytesAfterTheOutputAsTheyWere) {
         expected.insert(expected.end(), extra, kUntouched);
         EXPECT_EQ(result.output, expected) << extra;
     }
+}
+
+// Far into the output, where the decoder writes ahead of itself, a match too long for what is
+// left: the bytes written ahead are the caller's again when the decode fails there.
+TEST(QuenzaDecoder, AFailureFarIntoTheOutputLeavesTheBytesAfterItAsTheyWere) {
+    const Bytes plain = Bytes(2048, 0x41);
+    Bytes data = storedEncoded(plain);
+    for (int group = 0; group < 4; ++group) {  // matches of 65535 bytes, each too long
+        data.insert(data.end(), 4, 0xFF);
+        for (int item = 0; item < 32; ++item) data.insert(data.end(), {0xF0, 0xFF, 0xFF});
+    }
+    const GuardedDecode result = GuardedDecode::run(data, plain.size() + 1000);
+    EXPECT_EQ(result.outcome, Outcome::badData);
+    Bytes expected = plain;
+    expected.resize(plain.size() + 1000, kUntouched);
+    EXPECT_EQ(result.output, expected);
 }
 
 // At each report the destination holds a prefix of the output and the caller's bytes after it.
@@ -169,18 +190,40 @@ struct PrefixChecker {
     }
 };
 
-TEST(QuenzaDecoder, ProgressSeesOnlyDecodedBytes) {
-    Bytes plain = randomBytes(60000, 4);
-    for (size_t i = 0; i < plain.size(); i += 7) plain[i] = plain[i / 2];  // some matches
-    for (auto& b : plain) b = b == kUntouched ? 0 : b;
-    const Bytes data = searchEncoded<quenza::ChainMatchFinder>(plain);
+// Decodes data, which must decode to plain, checking the destination at every report; returns
+// how many reports there were.
+int decodeCheckingEachReport(const Bytes& data, const Bytes& plain) {
     Bytes destination(plain.size(), kUntouched);
     PrefixChecker checker{&plain, destination};
     EXPECT_EQ(quenza::decode(view(data), view(destination),
                              {&PrefixChecker::callback, reinterpret_cast<uintptr_t>(&checker)}),
               Outcome::done);
-    EXPECT_GT(checker.reports, 5);
     EXPECT_EQ(destination, plain);
+    return checker.reports;
+}
+
+TEST(QuenzaDecoder, ProgressSeesOnlyDecodedBytes) {
+    Bytes plain = randomBytes(60000, 4);
+    for (size_t i = 0; i < plain.size(); i += 7) plain[i] = plain[i / 2];  // some matches
+    for (auto& b : plain) b = b == kUntouched ? 0 : b;
+    const Bytes data = searchEncoded<quenza::ChainMatchFinder>(plain);
+    EXPECT_GT(decodeCheckingEachReport(data, plain), 5);
+}
+
+// Items that add nothing right before a report point: the report comes after the decoder's
+// fastest way has written ahead of the output, and no later item has covered that up.
+TEST(QuenzaDecoder, ProgressSeesOnlyDecodedBytesAfterItemsThatAddNothing) {
+    Bytes plain = randomBytes(2048, 6);
+    for (auto& b : plain) b = b == kUntouched ? 0 : b;
+    Bytes data = storedEncoded(plain);
+    while (data.size() < 2 * quenza::kProgressInterval) {  // groups of empty matches
+        data.insert(data.end(), 4, 0xFF);
+        for (int item = 0; item < 32; ++item) data.insert(data.end(), {0xE0, 0x00});
+    }
+    const Bytes tail(1000, 0x54);
+    data = concat(data, storedEncoded(tail));
+    plain = concat(plain, tail);
+    EXPECT_GE(decodeCheckingEachReport(data, plain), 2);
 }
 
 TEST(QuenzaDecoder, ZeroLengthMatchAddsNothing) {
