@@ -275,7 +275,7 @@ void MainWindow::OnCommand(WPARAM wParam) {
 void MainWindow::OnContextMenu(HWND source, LPARAM position) {
     if (source != list_) return;
     POINT at{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
-    if (position == -1) {  // from the keyboard: at the current row, or the list's corner
+    if (at.x == -1 && at.y == -1) {  // from the keyboard: at the current row, or the list's corner
         RECT row{};
         const int current = ListView_GetNextItem(list_, -1, LVNI_FOCUSED);
         if (current < 0 || !ListView_GetItemRect(list_, current, &row, LVIR_BOUNDS)) row = RECT{};
@@ -287,7 +287,9 @@ void MainWindow::OnContextMenu(HWND source, LPARAM position) {
 
 void MainWindow::OnDropFiles(HDROP drop) {
     const std::vector<std::u16string> paths = droppedPaths(drop);
-    form_->WMDropFiles(paths);
+    // Until the form has started taking drops (never, when its settings could not be opened),
+    // a drop that reaches the window all the same is let go.
+    if (acceptingDrops_) form_->WMDropFiles(paths);
 }
 
 bool MainWindow::OnClose() { return form_->CloseQuery(); }
@@ -328,7 +330,10 @@ void MainWindow::TakeUserSelection() {
 
 WindowHandle MainWindow::MessageOwner() { return window_; }
 
-void MainWindow::AcceptDroppedFiles() { DragAcceptFiles(window_, TRUE); }
+void MainWindow::AcceptDroppedFiles() {
+    DragAcceptFiles(window_, TRUE);
+    acceptingDrops_ = true;
+}
 
 std::optional<std::u16string> MainWindow::AskOutputPath() {
     const std::wstring filter = dialogFilter();

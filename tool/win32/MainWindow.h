@@ -70,6 +70,7 @@ private:
     MenuHandle popupListEdit_;
     AcceleratorHandle accelerators_;
     std::wstring lastOutputPath_;
+    bool acceptingDrops_ = false;
     bool showingFormSelection_ = false;
     bool selectionSyncPosted_ = false;
 };
