@@ -17,10 +17,14 @@ struct ChildProcessRequest {
     // Variables set (or replaced) on top of the caller's environment.
     std::vector<std::pair<std::string, std::string>> environment;
     // Standard input is always empty (not a terminal); output and error are captured.
+    // A program still running after this many seconds is ended (0: wait however long it
+    // takes), so that one waiting for an answer no one gives fails instead of hanging.
+    int timeoutSeconds = 0;
 };
 
 struct ChildProcessResult {
     int exitCode = -1;  // -1 when the program did not end normally (killed by a signal)
+    bool timedOut = false;  // ended by the caller's time limit
     std::string standardOutput;
     std::string standardError;
     double seconds = 0;               // wall-clock time from start to end

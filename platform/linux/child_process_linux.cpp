@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -100,6 +101,8 @@ std::optional<ChildProcessResult> runChildProcess(const ChildProcessRequest& req
             ::dup2(error.descriptor(), STDERR_FILENO) < 0) {
             ::_exit(127);
         }
+        // The alarm outlives execve and ends the program when its time is up.
+        if (request.timeoutSeconds > 0) ::alarm(static_cast<unsigned>(request.timeoutSeconds));
         ::execve(program.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
@@ -116,6 +119,7 @@ std::optional<ChildProcessResult> runChildProcess(const ChildProcessRequest& req
 
     ChildProcessResult result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.timedOut = request.timeoutSeconds > 0 && WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM;
     result.standardOutput = output.contents();
     result.standardError = error.contents();
     result.seconds = std::chrono::duration<double>(end - start).count();
