@@ -20,6 +20,18 @@ TEST(FileTimeTextTest, ShowsLocalTimeInIso8601) {
     }
     TimeZone tokyo("JST-9");
     EXPECT_EQ(formatLocalTime(k2007), "2007-02-23T02:00:00");
+    // Before 1970, where the Windows C runtime has no local time of its own.
+    EXPECT_EQ(formatLocalTime(0), "1601-01-01T09:00:00");
+}
+
+TEST(FileTimeTextTest, CountsLeapDaysAcrossCenturies) {
+    TimeZone utc("UTC0");
+    constexpr uint64_t kTicksPerDay = 86400ull * 10'000'000;
+    // 1601 is the first year of a 400-year cycle: 1700, 1800 and 1900 are no leap years, 2000 is.
+    EXPECT_EQ(formatLocalTime(146097 * kTicksPerDay), "2001-01-01T00:00:00");
+    EXPECT_EQ(formatLocalTime(145731 * kTicksPerDay), "2000-01-01T00:00:00");
+    EXPECT_EQ(formatLocalTime((145731 + 59) * kTicksPerDay), "2000-02-29T00:00:00");
+    EXPECT_EQ(formatLocalTime(109207 * kTicksPerDay - 1), "1899-12-31T23:59:59");
 }
 
 TEST(FileTimeTextTest, TheLargestTimesDoNotBreakIt) {
