@@ -30,7 +30,7 @@ const std::string kJapaneseName = "\x8B\xC8\x83\x5C";
 
 std::set<std::string> filesIn(const fs::path& folder) {
     std::set<std::string> names;
-    for (const auto& item : fs::directory_iterator(folder)) names.insert(item.path().filename().string());
+    for (const auto& item : fs::directory_iterator(folder)) names.insert(test::utf8Text(item.path().filename()));
     return names;
 }
 
@@ -191,7 +191,7 @@ TEST_F(ArchiveCommandsTest, ExtractWritesEveryEntryWithItsTime) {
     EXPECT_EQ(test::readFile(out / "readme.txt"), bytesOf("hello world\n"));
     EXPECT_EQ(test::readFile(out / "data.bin"), binary);
     EXPECT_EQ(test::readFile(out / "empty"), Bytes{});
-    EXPECT_EQ(test::readFile(out / "曲ソ.txt"), bytesOf("japanese"));
+    EXPECT_EQ(test::readFile(out / test::utf8Path("曲ソ.txt")), bytesOf("japanese"));
     EXPECT_EQ(lastWriteTimeOf(out / "readme.txt"), kTime1);
     EXPECT_EQ(lastWriteTimeOf(out / "data.bin"), kTime2) << "to the 100 ns";
     EXPECT_EQ(lastWriteTimeOf(out / "empty"), kTime3);

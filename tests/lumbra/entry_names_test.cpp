@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "lumbra/entry_names.h"
 #include "platform/utf16.h"
+#include "tests/support/environment_variable.h"
 
 namespace lumbra::cli {
 namespace {
@@ -76,10 +78,13 @@ TEST(EntryNameTest, ShowsUnreadableBytesAsReplacementCharacters) {
 }
 
 TEST(EntryNameTest, FollowsTheCodePageTheEnvironmentNames) {
-    ASSERT_EQ(setenv("LUMBRA_CODEPAGE", "UTF-8", 1), 0);
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows the process's ANSI code page is the archive code page";
+#endif
+    std::optional<test::ScopedEnvironmentVariable> codePage(std::in_place, "LUMBRA_CODEPAGE", "UTF-8");
     const ExtractionName utf8 = extractionName(entryNamed("\xE6\x9B\xB2", "txt"));
     const ExtractionName cp932Bytes = extractionName(entryNamed("\x8B\xC8", "txt"));
-    unsetenv("LUMBRA_CODEPAGE");
+    codePage.reset();
     EXPECT_EQ(platform::utf16ToUtf8(utf8.fileName), "曲.txt");
     EXPECT_FALSE(cp932Bytes.usable()) << "CP932 bytes are no UTF-8";
 }

@@ -8,6 +8,7 @@
 #include "platform/file_status.h"
 #include "platform/utf16.h"
 #include "tests/lumbra/archive_builder.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/files.h"
 #include "tests/support/plugin_library.h"
 #include "tests/support/temp_dir.h"
@@ -17,15 +18,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kLumbra = std::string(LUMBRA_TEST_BIN_DIR) + "lumbra";
-const std::string kBrimforge = std::string(LUMBRA_TEST_BIN_DIR) + "brimforge";
+const std::string kLumbra = buildPath(LUMBRA_TEST_BIN_DIR) + "lumbra";
+const std::string kBrimforge = buildPath(LUMBRA_TEST_BIN_DIR) + "brimforge";
+constexpr int kTimeoutSeconds = 60;
 
 uint64_t lastWriteTimeOf(const fs::path& path) {
-    return platform::lastWriteTime(platform::utf8ToUtf16(path.string())).value();
+    return platform::lastWriteTime(platform::utf8ToUtf16(utf8Text(path))).value();
 }
 
 void setLastWriteTimeOf(const fs::path& path, uint64_t time) {
-    ASSERT_TRUE(platform::setLastWriteTime(platform::utf8ToUtf16(path.string()), time));
+    ASSERT_TRUE(platform::setLastWriteTime(platform::utf8ToUtf16(utf8Text(path)), time));
 }
 
 bool contains(const std::string& text, const std::string& part) {
@@ -37,8 +39,20 @@ protected:
     TempDir dir;
 
     platform::ChildProcessResult run(const std::string& program, std::vector<std::string> arguments) {
-        auto result = platform::runChildProcess({program, std::move(arguments), dir.path(), {}});
+        platform::ChildProcessRequest request{program, std::move(arguments), dir.path(), {}};
+        request.timeoutSeconds = kTimeoutSeconds;
+        auto result = platform::runChildProcess(request);
         if (!result) throw std::runtime_error("cannot start " + program);
+        // brimforge shows a modal box on Windows when something fails, which would wait here.
+        EXPECT_FALSE(result->timedOut) << program << " did not end within " << kTimeoutSeconds << " s";
+#ifdef _WIN32
+        // Windows programs end their printed lines with CR LF.
+        for (std::string* text : {&result->standardOutput, &result->standardError}) {
+            for (size_t at = text->find("\r\n"); at != std::string::npos; at = text->find("\r\n", at)) {
+                text->erase(at, 1);
+            }
+        }
+#endif
         return *result;
     }
     platform::ChildProcessResult lumbra(std::vector<std::string> arguments) {
@@ -126,14 +140,15 @@ TEST_F(LumbraProgramTest, WhatBrimforgePacksComesBackAsItWas) {
     std::string list;
     uint64_t time = 128166372000000000;
     for (const auto& source : sources) {
-        fs::create_directories((dir / source.path).parent_path());
-        writeFile(dir / source.path, source.contents);
-        setLastWriteTimeOf(dir / source.path, time += 98765432101);
+        const fs::path path = dir.path() / utf8Path(source.path);
+        fs::create_directories(path.parent_path());
+        writeFile(path, source.contents);
+        setLastWriteTimeOf(path, time += 98765432101);
         list += "\"" + source.path + "\"" + source.listLine + "\n";
     }
     writeFile(dir / "list.txt", list);
     writeFile(dir / "brimforge.ini",
-              "[General]\nLumbraManagerPluginDirectory=" + std::string(LUMBRA_TEST_PLUGIN_DIR) + "\n");
+              "[General]\nLumbraManagerPluginDirectory=" + buildPath(LUMBRA_TEST_PLUGIN_DIR) + "\n");
 
     const auto packed = run(kBrimforge, {"-list", "list.txt", "-ini", "brimforge.ini", "-out", "song.pak"});
     ASSERT_EQ(packed.exitCode, 0) << packed.standardError;
@@ -150,10 +165,10 @@ TEST_F(LumbraProgramTest, WhatBrimforgePacksComesBackAsItWas) {
     const auto extracted = lumbra({"extract", "song.pak", "-o", "out"});
     ASSERT_EQ(extracted.exitCode, 0) << extracted.standardError;
     for (const auto& source : sources) {
-        const fs::path file = dir / "out" / source.entryName;
+        const fs::path file = dir / "out" / utf8Path(source.entryName);
         ASSERT_TRUE(fs::exists(file)) << source.entryName;
         EXPECT_EQ(readFile(file), source.extracted) << source.entryName;
-        EXPECT_EQ(lastWriteTimeOf(file), lastWriteTimeOf(dir / source.path)) << source.entryName;
+        EXPECT_EQ(lastWriteTimeOf(file), lastWriteTimeOf(dir.path() / utf8Path(source.path))) << source.entryName;
     }
 }
 #endif

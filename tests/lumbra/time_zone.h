@@ -1,33 +1,34 @@
-// Sets the process's time zone for one test and puts the previous one back.
+// Sets the process's time zone for one test and puts the previous one back. The zones are
+// written the way both the POSIX and the Windows C runtime read TZ ("UTC0", "JST-9").
 #pragma once
 
-#include <cstdlib>
 #include <ctime>
 #include <optional>
-#include <string>
+
+#include "tests/support/environment_variable.h"
 
 namespace lumbra::test {
 
 class TimeZone {
 public:
-    explicit TimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) previous_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
+    explicit TimeZone(const char* zone) : variable_(std::in_place, "TZ", zone) { resetTimeZone(); }
     ~TimeZone() {
-        if (previous_) {
-            setenv("TZ", previous_->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
+        variable_.reset();
+        resetTimeZone();
     }
     TimeZone(const TimeZone&) = delete;
     TimeZone& operator=(const TimeZone&) = delete;
 
 private:
-    std::optional<std::string> previous_;
+    static void resetTimeZone() {
+#ifdef _WIN32
+        _tzset();
+#else
+        tzset();
+#endif
+    }
+
+    std::optional<ScopedEnvironmentVariable> variable_;
 };
 
 }  // namespace lumbra::test

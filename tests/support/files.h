@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,11 @@ Bytes readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const Bytes& bytes);
 void writeFile(const std::filesystem::path& path, std::string_view text);
 Bytes bytesOf(std::string_view text);
+
+// A path from UTF-8 text, and a path's text as UTF-8. A narrow string names a file in the ANSI
+// code page on Windows, so non-ASCII names in tests go through these.
+std::filesystem::path utf8Path(std::string_view text);
+std::string utf8Text(const std::filesystem::path& path);
 
 // Deterministic pseudo-random bytes for a given seed.
 Bytes randomBytes(size_t size, uint32_t seed);

@@ -1,13 +1,20 @@
 // The real build/bin/brimforge on temporary folders: the archive it writes (read back by the
 // tests' own reader), what it says on standard error, and its exit code.
+//
+// On Windows every message of the command-line mode is a modal box that waits for an answer no
+// test can give, so there only the cases in which the program says nothing run here; what it
+// says, and what it does after each answer, is tested in-process with scripted answers
+// (silent_mode_test, build_archive_test). A run that does not end in time fails.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/child_process.h"
+#include "platform/file_status.h"
+#include "platform/utf16.h"
 #include "tests/support/archive_reader.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 
@@ -16,8 +23,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kProgram = std::string(LUMBRA_TEST_BIN_DIR) + "brimforge";
-const std::string kPluginDir = LUMBRA_TEST_PLUGIN_DIR;
+const std::string kBinDir = buildPath(LUMBRA_TEST_BIN_DIR);
+const std::string kProgram = kBinDir + "brimforge";
+constexpr int kTimeoutSeconds = 60;
+
+#ifdef _WIN32
+constexpr bool kMessagesWaitForAnAnswer = true;
+#else
+constexpr bool kMessagesWaitForAnAnswer = false;
+#endif
+#define SKIP_WHERE_MESSAGES_WAIT()                                                          \
+    if (kMessagesWaitForAnAnswer)                                                           \
+    GTEST_SKIP() << "the program's messages are modal boxes here; silent_mode_test shows them " \
+                    "in-process"
+const std::string kPluginDir = buildPath(LUMBRA_TEST_PLUGIN_DIR);
 
 // The texts the program prints, as "caption: text" lines.
 const std::string kListFailed =
@@ -32,11 +51,8 @@ const std::string kNoWindow = "brimforge: the main window cannot be opened here;
 const std::string kAddFailedText =
     "ファイルを追加できません。\nファイル名が 21+3 文字になっていないか、既に同じファイル名のものが追加されています。\n";
 
-uint64_t fileTimeOf(const fs::path& path) {
-    const auto system = std::chrono::file_clock::to_sys(fs::last_write_time(path));
-    const auto sinceUnix = std::chrono::duration_cast<std::chrono::nanoseconds>(system.time_since_epoch());
-    return static_cast<uint64_t>(sinceUnix.count() / 100) + 116444736000000000ull;
-}
+// A file time with every digit down to 100 ns in use (2023-05-06 07:08:09.1234567 UTC).
+constexpr uint64_t kSourceFileTime = 133277812891234567ull;
 
 std::vector<std::string> textLines(const Bytes& bytes) {
     std::vector<std::string> lines(1);
@@ -74,8 +90,15 @@ protected:
         // Where the program falls back to its window, none may open, whatever display the
         // test itself runs under.
         environment.insert(environment.end(), {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}});
-        auto result = platform::runChildProcess({kProgram, std::move(arguments), dir.path(), std::move(environment)});
+        return runProgram({kProgram, std::move(arguments), dir.path(), std::move(environment)});
+    }
+
+    static platform::ChildProcessResult runProgram(platform::ChildProcessRequest request) {
+        request.timeoutSeconds = kTimeoutSeconds;
+        auto result = platform::runChildProcess(request);
         if (!result) throw std::runtime_error("cannot start " + kProgram);
+        EXPECT_FALSE(result->timedOut) << kProgram << " did not end within " << kTimeoutSeconds
+                                       << " s: is a message box waiting for an answer?";
         return *result;
     }
 
@@ -90,6 +113,7 @@ TEST_F(BrimforgeProgramTest, BuildsEveryAcceptedLineInListOrderWithoutAWord) {
     const Bytes text = bytesOf("hello, archive\n");
     const Bytes binary = randomBytes(5000, 7);
     writeFile(dir / "hello.txt", text);
+    ASSERT_TRUE(platform::setLastWriteTime(platform::utf8ToUtf16((dir / "hello.txt").string()), kSourceFileTime));
     writeFile(dir / "noise.bin", binary);
     fs::create_directory(dir / "sub.d");
     writeFile(dir / "sub.d" / "plain", text);
@@ -111,7 +135,7 @@ TEST_F(BrimforgeProgramTest, BuildsEveryAcceptedLineInListOrderWithoutAWord) {
     EXPECT_EQ(greeting.stored, text);
     EXPECT_EQ(greeting.decodedSize, text.size());
     EXPECT_EQ(greeting.crcFlag, 1);
-    EXPECT_EQ(greeting.lastWriteTime, fileTimeOf(dir / "hello.txt"));
+    EXPECT_EQ(greeting.lastWriteTime, kSourceFileTime);
     EXPECT_EQ(noise.name, "noise");
     EXPECT_EQ(noise.ext, "bin");
     EXPECT_EQ(noise.encodeType, 3);
@@ -144,11 +168,17 @@ TEST_F(BrimforgeProgramTest, EmptyAndPreEncodedFilesAreStoredAsTheyAre) {
 
 TEST_F(BrimforgeProgramTest, QuotedPathsKeepBlanksCommasQuotesAndNonAsciiCharacters) {
     fs::create_directory(dir / "my files");
+#ifdef _WIN32
+    // Windows allows no double quote in a file name.
+    writeFile(dir / "my files" / "a, b.txt", "x");
+    const std::string quotedName = "\"my files/a, b.txt\"";
+#else
     writeFile(dir / "my files" / "a, \"b\".txt", "x");
-    writeFile(dir / "my files" / "歌詞.txt", "y");
-    writeList(
-        "\"my files/a, \"\"b\"\".txt\",ab,txt,0,0,0\n"
-        "\"my files/歌詞.txt\",,,0,0,0\n");
+    const std::string quotedName = "\"my files/a, \"\"b\"\".txt\"";
+#endif
+    writeFile(dir / "my files" / utf8Path("歌詞.txt"), "y");
+    writeList(quotedName + ",ab,txt,0,0,0\n"
+              "\"my files/歌詞.txt\",,,0,0,0\n");
 
     const auto result = build();
 
@@ -161,6 +191,7 @@ TEST_F(BrimforgeProgramTest, QuotedPathsKeepBlanksCommasQuotesAndNonAsciiCharact
 }
 
 TEST_F(BrimforgeProgramTest, EntryNamesAreMeasuredAndStoredInTheChosenCodePage) {
+    SKIP_WHERE_MESSAGES_WAIT();
     writeFile(dir / "f", "z");
     // Ten double-byte characters and one letter fill 21 bytes in CP932; eleven are too many.
     const std::string ten = "あいうえおかきくけこ";
@@ -181,7 +212,7 @@ TEST_F(BrimforgeProgramTest, EntryNamesAreMeasuredAndStoredInTheChosenCodePage) 
 }
 
 TEST_F(BrimforgeProgramTest, AListFileThatIsNotUtf8IsReadInTheArchiveCodePage) {
-    writeFile(dir / "歌詞.txt", "y");
+    writeFile(dir.path() / utf8Path("歌詞.txt"), "y");
     // "歌詞.txt,,,0,0,0" in CP932.
     writeList("\x89\xCC\x8E\x8C.txt,,,0,0,0\r\n");
 
@@ -192,6 +223,7 @@ TEST_F(BrimforgeProgramTest, AListFileThatIsNotUtf8IsReadInTheArchiveCodePage) {
 }
 
 TEST_F(BrimforgeProgramTest, RejectedLinesAreReportedAndTheRestIsBuilt) {
+    SKIP_WHERE_MESSAGES_WAIT();
     writeFile(dir / "a.txt", "a");
     writeFile(dir / "b.txt", "b");
     fs::create_directory(dir / "folder.txt");
@@ -253,6 +285,7 @@ class FailedBuildTest : public BrimforgeProgramTest,
                         public ::testing::WithParamInterface<FailedBuildCase> {};
 
 TEST_P(FailedBuildTest, SaysWhyExitsNonZeroAndLeavesAnExistingArchiveAlone) {
+    SKIP_WHERE_MESSAGES_WAIT();
     writeFile(dir / "a.txt", "a");
     writeFile(dir / "song.pak", "old");
     writeList(GetParam().listLine);
@@ -277,6 +310,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(BrimforgeProgramTest, AnOutputFolderThatDoesNotExistFailsAtTheWrite) {
+    SKIP_WHERE_MESSAGES_WAIT();
     writeFile(dir / "a.txt", "a");
     writeList("a.txt,,,0,0,0\n");
 
@@ -287,6 +321,7 @@ TEST_F(BrimforgeProgramTest, AnOutputFolderThatDoesNotExistFailsAtTheWrite) {
 }
 
 TEST_F(BrimforgeProgramTest, ASourceOfFourGibibytesFailsLikeAnUnreadableFile) {
+    SKIP_WHERE_MESSAGES_WAIT();
     {
         std::ofstream create(dir / "huge.bin");
     }
@@ -312,6 +347,7 @@ class FallbackTest : public BrimforgeProgramTest, public ::testing::WithParamInt
 
 // Where a window would open instead, this build has none: it says why and exits with 2.
 TEST_P(FallbackTest, SaysWhyAndExitsWithoutAWindow) {
+    SKIP_WHERE_MESSAGES_WAIT();
     writeFile(dir / "a.txt", "a");
     writeFile(dir / "bad.ini", "[General]\nLumbraManagerPluginDirectory=" + dir.prefix() + "none/\n");
     writeFile(dir / "rejected.txt", "missing.txt,,,0,0,0\n");
@@ -342,6 +378,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(BrimforgeProgramTest, TheLimitQuestionTakesYesWithoutATerminalAndRejectsTheList) {
+    SKIP_WHERE_MESSAGES_WAIT();
     writeSettings("MaxFileCount=1\n");
     writeFile(dir / "a.txt", "a");
     writeFile(dir / "b.txt", "b");
@@ -372,11 +409,10 @@ TEST_F(BrimforgeProgramTest, DefaultPluginFolderIsBesideTheCurrentDirectory) {
     writeList((dir / "a.txt").string() + ",,,3,0,0\n");
     const std::string out = (dir / "out.pak").string();
 
-    const auto result = platform::runChildProcess(
-        {kProgram, {"-list", (dir / "list.txt").string(), "-out", out}, LUMBRA_TEST_BIN_DIR, {}});
+    const auto result = runProgram(
+        {kProgram, {"-list", (dir / "list.txt").string(), "-out", out}, kBinDir, {}});
 
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->exitCode, 0) << result->standardError;
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
     EXPECT_EQ(archive("out.pak").entries.at(0).stored, inverted(bytesOf("a")));
 }
 
@@ -393,11 +429,6 @@ TEST_F(BrimforgeProgramTest, QuenzaCompressesAndStoresPreEncodedQuenzaDataAsItIs
     EXPECT_LT(compressed.storedSize, song.size() / 4);
 
     writeFile(dir / "song.qz", compressed.stored);
-    writeList("song.qz,song,txt,1,0,1\nsong.txt,level3,txt,1,3,0\n");
-    const auto result = build();
-    // Level 3 is no Quenza level: that entry fails the build after the first was encoded.
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.standardError, kUnsupported + kBuildFailed);
     writeList("song.qz,song,txt,1,0,1\n");
     ASSERT_EQ(build().exitCode, 0);
     const ArchiveEntry preEncoded = archive().entries.at(0);
@@ -405,11 +436,22 @@ TEST_F(BrimforgeProgramTest, QuenzaCompressesAndStoresPreEncodedQuenzaDataAsItIs
     EXPECT_EQ(preEncoded.decodedSize, song.size());
     EXPECT_EQ(preEncoded.crc, compressed.crc);
 }
+
+TEST_F(BrimforgeProgramTest, ANoQuenzaLevelFailsTheBuildAfterEarlierEntriesWereEncoded) {
+    SKIP_WHERE_MESSAGES_WAIT();
+    writeFile(dir / "a.txt", "a");
+    writeList("a.txt,,,1,0,0\na.txt,level3,txt,1,3,0\n");
+
+    const auto result = build();
+
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.standardError, kUnsupported + kBuildFailed);
+}
 #endif
 
 // The README's run command: the examples' list and settings, with this build's plug-ins.
 TEST_F(BrimforgeProgramTest, TheExamplesBuildIntoAValidArchive) {
-    const fs::path examples = LUMBRA_TEST_EXAMPLES_DIR;
+    const fs::path examples = buildPath(LUMBRA_TEST_EXAMPLES_DIR);
     std::string settings;
     for (const auto& line : textLines(readFile(examples / "brimforge.ini"))) {
         settings += line.starts_with("LumbraManagerPluginDirectory=") ? "LumbraManagerPluginDirectory=" + kPluginDir : line;
@@ -418,12 +460,11 @@ TEST_F(BrimforgeProgramTest, TheExamplesBuildIntoAValidArchive) {
     writeFile(dir / "examples.ini", settings);
     const std::string out = (dir / "song.pak").string();
 
-    const auto result = platform::runChildProcess(
+    const auto result = runProgram(
         {kProgram, {"-list", "list.txt", "-ini", (dir / "examples.ini").string(), "-out", out}, examples, {}});
 
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->exitCode, 0) << result->standardError;
-    EXPECT_EQ(result->standardError, "");
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(result.standardError, "");
     const Archive written = archive();
     std::vector<std::string> names;
     for (const auto& entry : written.entries) names.push_back(entry.name + "." + entry.ext);

@@ -8,7 +8,7 @@
 #include "platform/utf16.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/unprivileged_scope.h"
+#include "tests/support/unopenable_file.h"
 #include "tool/Config.h"
 
 namespace lumbra::test {
@@ -104,12 +104,8 @@ TEST_F(ConfigTest, AFolderInPlaceOfTheFileReadsAsNoFile) {
 
 TEST_F(ConfigTest, AFileThatCannotBeOpenedRaisesBeforeAnythingChanges) {
     writeFile(dir / "brimforge.ini", "[General]\nMaxFileCount=1\n");
-    namespace fs = std::filesystem;
-    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                    fs::perms::others_read | fs::perms::others_exec);
-    fs::permissions(dir / "brimforge.ini", fs::perms::none);
     config.MaxFileCount = 9;
-    UnprivilegedScope unprivileged;
+    const UnopenableFile unopenable(dir / "brimforge.ini");
     ASSERT_FALSE(std::ifstream(dir / "brimforge.ini").is_open());
     EXPECT_THROW(config.LoadFromFile(path()), brimforge::FileReadError);
     EXPECT_EQ(config.MaxFileCount, 9);

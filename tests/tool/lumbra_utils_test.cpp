@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/utf16.h"
+#include "tests/support/environment_variable.h"
+#include "tests/support/temp_dir.h"
 
 #include <cstdlib>
 
@@ -54,12 +56,19 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{u"ok.\xD800", u"ok", u"\xD800", false}));
 
 TEST(ArchiveCodePage, TheEnvironmentChoosesAnother) {
-    ASSERT_EQ(setenv("LUMBRA_CODEPAGE", "UTF-8", 1), 0);
-    EXPECT_TRUE(EntryNameFits(u"€", u""));
-    EXPECT_FALSE(EntryNameFits(u"あいうえおかきく", u""));  // 24 bytes in UTF-8, 16 in CP932
-    ASSERT_EQ(setenv("LUMBRA_CODEPAGE", "NO-SUCH-CODE-PAGE", 1), 0);
-    EXPECT_FALSE(EntryNameFits(u"a", u"b"));
-    ASSERT_EQ(unsetenv("LUMBRA_CODEPAGE"), 0);
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows the process's ANSI code page is the archive code page";
+#endif
+    {
+        const ScopedEnvironmentVariable utf8("LUMBRA_CODEPAGE", "UTF-8");
+        EXPECT_TRUE(EntryNameFits(u"€", u""));
+        EXPECT_FALSE(EntryNameFits(u"あいうえおかきく", u""));  // 24 bytes in UTF-8, 16 in CP932
+    }
+    {
+        const ScopedEnvironmentVariable unknown("LUMBRA_CODEPAGE", "NO-SUCH-CODE-PAGE");
+        EXPECT_FALSE(EntryNameFits(u"a", u"b"));
+    }
+    const ScopedEnvironmentVariable unset("LUMBRA_CODEPAGE", nullptr);
     EXPECT_TRUE(EntryNameFits(u"あいうえおかきく", u""));
 }
 
@@ -123,7 +132,9 @@ TEST(GetFileLastWriteTime, LeavesTheTimeAloneWhenNothingMatches) {
     EXPECT_EQ(time.low, 1u);
     EXPECT_EQ(time.high, 2u);
     // A folder is a directory entry too; its time is after 2000-01-01 (0x01BF53EB256D4000).
-    ASSERT_TRUE(GetFileLastWriteTime(u"/", time));
+    // (Not a root folder: on Windows that has no directory entry to search for.)
+    const TempDir folder;
+    ASSERT_TRUE(GetFileLastWriteTime(platform::utf8ToUtf16(folder.path().string()), time));
     EXPECT_GT(uint64_t{time.high} << 32 | time.low, 0x01BF53EB256D4000ull);
 }
 

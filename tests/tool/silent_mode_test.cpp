@@ -5,7 +5,7 @@
 #include "tests/support/files.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/unprivileged_scope.h"
+#include "tests/support/unopenable_file.h"
 #include "tool/BrimforgeSilent.h"
 #include "tool/Messages.h"
 #include "tool/ProgramStart.h"
@@ -91,13 +91,9 @@ TEST(ProgramStart, SettingsThatCannotBeOpenedEndTheCommandLineModeWithoutAWord) 
     TempDir dir;
     ScriptedMessageScope messages;
     writeFile(dir / "locked.ini", "[General]\n");
-    namespace fs = std::filesystem;
-    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                    fs::perms::others_read | fs::perms::others_exec);
-    fs::permissions(dir / "locked.ini", fs::perms::none);
     const std::u16string ini = platform::utf8ToUtf16((dir / "locked.ini").string());
     const Arguments arguments{u"-list", u"list.txt", u"-ini", ini};
-    UnprivilegedScope unprivileged;
+    const UnopenableFile unopenable(dir / "locked.ini");
 
     const auto silent = brimforge::RunSilentMode(arguments, kProgram);
     EXPECT_FALSE(silent.programEnds);
