@@ -242,6 +242,8 @@ LRESULT MainWindow::OnNotify(const NMHDR& header) {
             break;
         }
         case LVN_ODSTATECHANGED: break;
+        case NM_CUSTOMDRAW:
+            return OnCustomDraw(*reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(&header)));
         default: return 0;
     }
     if (!showingFormSelection_ && !selectionSyncPosted_) {
@@ -264,6 +266,36 @@ void MainWindow::OnGetDisplayInfo(NMLVDISPINFOW& info) const {
     const size_t length = std::min(cell.size(), static_cast<size_t>(item.cchTextMax - 1));
     std::copy_n(cell.begin(), length, item.pszText);
     item.pszText[length] = L'\0';
+}
+
+LRESULT MainWindow::OnCustomDraw(NMLVCUSTOMDRAW& draw) const {
+    switch (draw.nmcd.dwDrawStage) {
+        case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
+        case CDDS_ITEMPREPAINT: return CDRF_NOTIFYSUBITEMDRAW;
+        case CDDS_ITEMPREPAINT | CDDS_SUBITEM: break;
+        default: return CDRF_DODEFAULT;
+    }
+    // A cell too narrow for its text shows as much of it as fits, as a grid's cell does; the
+    // list's own drawing would put an ellipsis in place of most of a 3-byte extension.
+    const int item = static_cast<int>(draw.nmcd.dwItemSpec);
+    const int column = draw.iSubItem;
+    const int32_t row = item + 1;
+    const FileListGrid& grid = form_->Grid();
+    if (row >= grid.RowCount() || column < 0 || column >= FileListGrid::kColumnCount) return CDRF_DODEFAULT;
+    RECT cell{};
+    ListView_GetSubItemRect(list_, item, column, LVIR_BOUNDS, &cell);
+    if (column == 0) cell.right = cell.left + ListView_GetColumnWidth(list_, 0);  // not the whole row
+    const bool selected = (ListView_GetItemState(list_, item, LVIS_SELECTED) & LVIS_SELECTED) != 0;
+    const bool active = selected && GetFocus() == list_;
+    FillRect(draw.nmcd.hdc, &cell,
+             GetSysColorBrush(active ? COLOR_HIGHLIGHT : selected ? COLOR_BTNFACE : COLOR_WINDOW));
+    SetTextColor(draw.nmcd.hdc, GetSysColor(active ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    SetBkMode(draw.nmcd.hdc, TRANSPARENT);
+    const std::wstring text = wide(grid.Cell(column, row));
+    RECT textArea{cell.left + 2, cell.top, cell.right - 2, cell.bottom};
+    DrawTextW(draw.nmcd.hdc, text.c_str(), static_cast<int>(text.size()), &textArea,
+              DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    return CDRF_SKIPDEFAULT;
 }
 
 void MainWindow::OnCommand(WPARAM wParam) {

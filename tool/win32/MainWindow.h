@@ -5,6 +5,7 @@
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <memory>
 #include <optional>
@@ -52,6 +53,7 @@ private:
     void LayOutControls();
     LRESULT OnNotify(const NMHDR& header);
     void OnGetDisplayInfo(NMLVDISPINFOW& info) const;
+    LRESULT OnCustomDraw(NMLVCUSTOMDRAW& draw) const;
     void OnCommand(WPARAM wParam);
     void OnContextMenu(HWND source, LPARAM position);
     void OnDropFiles(HDROP drop);
