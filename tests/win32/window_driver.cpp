@@ -1,6 +1,6 @@
 // Drives brimforge.exe's Win32 window from outside, the way a user and the shell would: starts
 // the program, drops files onto its window (WM_DROPFILES with a DROPFILES block placed in its
-// memory), runs the Run command, answers the save dialog and the message boxes, grabs the
+// memory), sets the first file's encode type to Not, runs the Run command, answers the save dialog and the message boxes, grabs the
 // screen, and closes the window through its confirmation. Every wait has a deadline, so that
 // a box nobody expected ends the run instead of hanging it.
 //
@@ -349,6 +349,9 @@ int dropAndBuild(const std::vector<std::wstring>& arguments) {
         return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == static_cast<LRESULT>(files.size());
     });
     say(std::to_string(files.size()) + " dropped files listed");
+    // The pop-up menu's command on the selection, which is row 1 after the start: the first
+    // file is to be stored inverted.
+    PostMessageW(window, WM_COMMAND, MAKEWPARAM(*commands.IdOfName("MenuENCTNot"), 0), 0);
     std::this_thread::sleep_for(500ms);  // let the list paint
     grabScreen(screenshots + L"\\window.png");
 
