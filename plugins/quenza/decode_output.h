@@ -78,14 +78,19 @@ public:
     // Restores the caller's bytes that wide stores have covered beyond the output.
     void putBackCallerBytes() { putBackCallerBytes(written_ + kWide); }
 
-    // The hot loop's way. Before each turn the loop asks hasRoomForTurn(), which keeps every
-    // store and every save of the turn inside the expected length, and then saveAheadOfTurn().
-    // Offsets are not checked: the loop runs only once offsetsAreInside().
+    // The hot loop's way. Before each turn the loop asks readyForTurn(), which saves the
+    // caller's bytes ahead of the turn's stores, or says that the turn would come too near
+    // the end of the output. Offsets are not checked: the loop runs only once
+    // offsetsAreInside().
 
     bool offsetsAreInside() const { return written_ >= kMaxOffset; }
-    bool hasRoomForTurn() const { return written_ < turnStop_; }
-    void saveAheadOfTurn() {
-        if (written_ + kTurnReach > savedEnd_) saveCallerBytesAhead();
+    bool readyForTurn() {
+        // Saved bytes reach no further than the expected length, so while they cover the
+        // turn, so does the output.
+        if (written_ + kTurnReach <= savedEnd_) return true;
+        if (written_ >= turnStop_) return false;
+        saveCallerBytesAhead();
+        return true;
     }
 
     // count (0 to 32) literals from a place where 32 bytes can be read.
@@ -93,6 +98,21 @@ public:
         copyChunk<kChunk>(bytes_ + written_, from);
         if (count > kChunk) copyChunk<kChunk>(bytes_ + written_ + kChunk, from + kChunk);
         written_ += count;
+    }
+
+    // The turn's match when its length is 1 to 14, the most common kind, or false, with
+    // nothing written, for one that needs the checked way (offset 0).
+    bool shortMatchInTurn(uint32_t length, uint32_t offset) {
+        std::byte* at = bytes_ + written_;
+        if (offset >= length) {
+            copyChunk<kChunk>(at, at - offset);
+        } else if (offset != 0) {
+            copyMatch(at, offset, length);
+        } else {
+            return false;
+        }
+        written_ += length;
+        return true;
     }
 
     // The turn's match, or false, with nothing written, for one that needs the checked way

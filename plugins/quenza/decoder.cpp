@@ -26,6 +26,9 @@ constexpr uint32_t kFastGroupData = kLargestGroup + 2 * DecodeOutput::kChunk;
 constexpr uint64_t kEndOfGroupMark = uint64_t{1} << 31;
 constexpr uint64_t kGroupDone = uint64_t{1} << 63;
 
+// Tokens from here on have their length in the bytes after them.
+constexpr uint32_t kLongLengthTokens = 14 << 4;
+
 // Decodes whole groups from the reader's position on while each lies inside the data with
 // room after it and ends before stop, the next report point. Each turn takes the literals up to
 // the next match, often none, and then that match, so that which kind of item comes next costs
@@ -40,22 +43,33 @@ void decodeWholeGroups(std::span<const std::byte> data, ItemReader& reader, uint
     const std::byte* const lastFastGroup =
         data.size() > kFastGroupData ? begin + (data.size() - kFastGroupData) : begin;
     while (in < lastFastGroup && stop >= uint64_t(in - begin) + kLargestGroup &&
-           out.offsetsAreInside() && out.hasRoomForTurn()) {
+           out.offsetsAreInside()) {
         uint64_t flags = uint64_t{loadLittleEndian32(in)} << 32 | kEndOfGroupMark;
         in += kFlagWordSize;
         for (;;) {
-            if (!out.hasRoomForTurn()) break;
-            out.saveAheadOfTurn();
-            const auto run = static_cast<uint32_t>(std::countl_zero(flags));
+            if (!out.readyForTurn()) break;
+            const auto run = static_cast<uint32_t>(__builtin_clzll(flags));  // flags is never 0
             out.literalsInTurn(in, run);
             in += run;
             flags <<= run;
             if (flags == kGroupDone) break;
 
-            uint32_t tokenSize = 0, length = 0, offset = 0;
-            readMatchAt<false>(in, 0, tokenSize, length, offset);
-            if (!out.matchInTurn(length, offset)) break;
-            in += tokenSize;
+            const auto token = static_cast<uint32_t>(in[0]);
+            if (token < kLongLengthTokens) {
+                const uint32_t length = (token >> 4) + 1;
+                uint32_t offset = (token & 0x0F) + 1, tokenSize = 1;
+                if (offset > 10) {
+                    offset = (offset - 11) * 256 + static_cast<uint32_t>(in[1]);
+                    tokenSize = 2;
+                }
+                if (!out.shortMatchInTurn(length, offset)) break;
+                in += tokenSize;
+            } else {
+                uint32_t tokenSize = 0, length = 0, offset = 0;
+                readMatchAt<false>(in, 0, tokenSize, length, offset);
+                if (!out.matchInTurn(length, offset)) break;
+                in += tokenSize;
+            }
             flags <<= 1;
         }
         if (flags != kGroupDone) {
