@@ -111,6 +111,8 @@ double bestSeconds(int maxRounds, const std::function<void()>& run) {
     return best;
 }
 
+constexpr int kDecodeRounds = 40;
+
 struct Cell {
     double megabytesPerSecond;
     double sizePercent;  // negative: not applicable
@@ -145,23 +147,31 @@ CorpusRun runCorpus(const Corpus& corpus) {
         if (encoder.keep == Keep::lz4) run.lz4 = output;
     }
 
+    // The two decoders take turns, so that a machine that is busier at one moment than at
+    // another does not favour either.
     Bytes decoded(input.size());
-    const double quenzaSeconds = bestSeconds(20, [&] {
+    const auto quenzaDecode = [&] {
         if (lumbra::quenza::decode(std::as_bytes(std::span(run.quenza)),
                                    std::as_writable_bytes(std::span(decoded)),
                                    kNoProgress) != lumbra::quenza::Outcome::done) {
             throw std::runtime_error("Quenza decoding failed");
         }
-    });
-    if (decoded != input) throw std::runtime_error("Quenza decoding gave other bytes");
-    run.quenzaDecode = {megabytes / quenzaSeconds, -1};
-
-    const double lz4Seconds = bestSeconds(20, [&] {
+    };
+    const auto lz4Decode = [&] {
         LZ4_decompress_safe(reinterpret_cast<const char*>(run.lz4.data()),
                             reinterpret_cast<char*>(decoded.data()),
                             static_cast<int>(run.lz4.size()), static_cast<int>(decoded.size()));
-    });
+    };
+    double quenzaSeconds = 1e30, lz4Seconds = 1e30;
+    for (int round = 0; round < kDecodeRounds; ++round) {
+        quenzaSeconds = std::min(quenzaSeconds, bestSeconds(1, quenzaDecode));
+        lz4Seconds = std::min(lz4Seconds, bestSeconds(1, lz4Decode));
+    }
+    quenzaDecode();
+    if (decoded != input) throw std::runtime_error("Quenza decoding gave other bytes");
+    lz4Decode();
     if (decoded != input) throw std::runtime_error("LZ4 decoding gave other bytes");
+    run.quenzaDecode = {megabytes / quenzaSeconds, -1};
     run.lz4Decode = {megabytes / lz4Seconds, -1};
 
     const double copySeconds =
@@ -200,9 +210,9 @@ int main(int argc, char** argv) {
     const std::vector<Corpus> corpora = lumbra::bench::standardCorpora(mebibytes << 20);
 
     std::printf("Corpora, up to %zu MiB each. MB/s: 10^6 bytes of plain data per second of "
-                "processor time, best of up to 5 runs (20 for decoding). size: output in %% of "
-                "the input.\n",
-                mebibytes);
+                "processor time, best of up to 5 runs (of %d for decoding, Quenza and LZ4 taking "
+                "turns). size: output in %% of the input.\n",
+                mebibytes, kDecodeRounds);
     for (const Corpus& corpus : corpora) {
         std::printf("  %-10s %8zu bytes, %s\n", corpus.name.c_str(), corpus.bytes.size(),
                     corpus.origin.c_str());
