@@ -31,7 +31,7 @@ class DecodeOutput {
 public:
     static constexpr uint32_t kChunk = 16;   // bytes of one wide load or store
     static constexpr uint32_t kWide = 32;    // the farthest a wide store reaches past the output
-    static constexpr uint32_t kSaved = 64;   // caller's bytes saved at a time, ahead of stores
+    static constexpr uint32_t kSaved = 256;  // caller's bytes saved at a time, ahead of stores
     static constexpr uint32_t kRing = 4096;  // a power of two, far more than ever needed
     using SavedBytes = std::byte[kRing + kSaved];
 
