@@ -1,4 +1,5 @@
-// Text as the Win32 "W" and "A" functions take it. Internal to platform/windows.
+// Text as the Win32 "W" and "A" functions take it: for platform/windows and the Win32 views,
+// the only code that calls those functions.
 #pragma once
 
 #include <optional>

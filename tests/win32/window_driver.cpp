@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/windows/windows_text.h"
 #include "tool/Messages.h"
 #include "tool/win32/MainWindow.h"
 #include "tool/win32/MenuCommands.h"
@@ -46,7 +47,7 @@ constexpr int kMessageBoxTextId = 0xFFFF;  // the static text of a system messag
 constexpr int kFileNameComboId = 0x47C;     // cmb13: the save dialog's file name
 constexpr int kFileNameEditId = 0x480;      // edt1: the same in older dialogs
 
-std::wstring wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
+using lumbra::platform::windows::wideFromUtf16;
 
 std::string utf8(std::wstring_view text) {
     if (text.empty()) return {};
@@ -316,7 +317,7 @@ void closeWithConfirmation(const Program& program, HWND window) {
     PostMessageW(window, WM_CLOSE, 0, 0);
     const Box question = waitForMessageBox(program, "the close confirmation");
     say("message [" + utf8(question.caption) + "] " + utf8(question.text));
-    if (question.text != wide(text::kConfirmExit)) throw std::runtime_error("another question than the close");
+    if (question.text != wideFromUtf16(text::kConfirmExit)) throw std::runtime_error("another question than the close");
     press(question.window, IDYES);
     // The answered box may linger a moment while the window closes.
     waitFor(program, "the program to end", [&] { return program.Ended(); }, kStepDeadline, true);
@@ -358,7 +359,7 @@ int dropAndBuild(const std::vector<std::wstring>& arguments) {
     PostMessageW(window, WM_COMMAND, MAKEWPARAM(*commands.IdOfName("MenuRun"), 0), 0);
     HWND dialog = nullptr;
     waitFor(program, "the save dialog", [&] {
-        return (dialog = findWindow(program.Id(), L"#32770", wide(text::kSaveDialogTitle))) != nullptr;
+        return (dialog = findWindow(program.Id(), L"#32770", wideFromUtf16(text::kSaveDialogTitle))) != nullptr;
     });
     say("save dialog is open");
     HWND name = GetDlgItem(dialog, kFileNameComboId);
@@ -369,7 +370,7 @@ int dropAndBuild(const std::vector<std::wstring>& arguments) {
 
     const Box done = waitForMessageBox(program, "the end of the build");
     say("message [" + utf8(done.caption) + "] " + utf8(done.text));
-    if (done.text != wide(text::kBuildCompleted)) {
+    if (done.text != wideFromUtf16(text::kBuildCompleted)) {
         press(done.window, IDOK);
         throw std::runtime_error("the build did not complete");
     }

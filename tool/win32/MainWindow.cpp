@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/utf16.h"
+#include "platform/windows/windows_text.h"
 #include "tool/MainFormLayout.h"
 #include "tool/Messages.h"
 #include "tool/win32/Win32Menus.h"
@@ -23,8 +24,8 @@ constexpr int kStatusId = 2;
 constexpr UINT kTakeUserSelection = WM_APP + 1;
 constexpr WPARAM kStatusSimpleText = 255;  // SB_SIMPLEID: the text of a bar without panels
 
-std::wstring wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
-std::u16string utf16(std::wstring_view text) { return std::u16string(text.begin(), text.end()); }
+using lumbra::platform::windows::utf16FromWide;
+using lumbra::platform::windows::wideFromUtf16;
 
 HINSTANCE programInstance() { return GetModuleHandleW(nullptr); }
 
@@ -65,7 +66,7 @@ std::vector<std::u16string> droppedPaths(HDROP drop) {
         const UINT length = DragQueryFileW(drop, index, nullptr, 0);
         std::wstring path(length + 1, L'\0');
         path.resize(DragQueryFileW(drop, index, path.data(), length + 1));
-        paths.push_back(utf16(path));
+        paths.push_back(utf16FromWide(path));
     }
     return paths;
 }
@@ -74,9 +75,9 @@ std::vector<std::u16string> droppedPaths(HDROP drop) {
 std::wstring dialogFilter() {
     std::wstring filter;
     for (const layout::FileFilter& pair : layout::SplitFileFilter(text::kSaveDialogFilter)) {
-        filter += wide(pair.description);
+        filter += wideFromUtf16(pair.description);
         filter += L'\0';
-        filter += wide(pair.pattern);
+        filter += wideFromUtf16(pair.pattern);
         filter += L'\0';
     }
     filter += L'\0';
@@ -93,7 +94,7 @@ MainWindow::MainWindow(std::u16string_view programPath, const LumbraManagerFunct
     // The client area is what lies below the menu bar.
     RECT frame{0, 0, layout::kClientWidth, layout::kClientHeight};
     AdjustWindowRectEx(&frame, style, TRUE, 0);
-    const std::wstring title = wide(text::kApplicationTitle);
+    const std::wstring title = wideFromUtf16(text::kApplicationTitle);
     CreateWindowExW(0, kMainWindowClass.data(), title.c_str(), style, layout::kWindowLeft,
                     layout::kWindowTop, frame.right - frame.left, frame.bottom - frame.top, nullptr,
                     menuBar.get(), programInstance(), this);
@@ -118,7 +119,7 @@ MainWindow::~MainWindow() {
 void MainWindow::CreateControls() {
     font_.reset(CreateFontW(-layout::kFontPixelHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                             SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                            DEFAULT_PITCH | FF_DONTCARE, wide(layout::kFontFace).c_str()));
+                            DEFAULT_PITCH | FF_DONTCARE, wideFromUtf16(layout::kFontFace).c_str()));
 
     // The list asks the form for every cell it draws (LVS_OWNERDATA): the grid stays the one
     // copy of the list.
@@ -142,7 +143,7 @@ void MainWindow::CreateControls() {
     if (rowHeight_) ListView_SetImageList(list_, rowHeight_.get(), LVSIL_SMALL);
     int index = 0;
     for (const layout::GridColumn& column : layout::kGridColumns) {
-        std::wstring header = wide(column.header);
+        std::wstring header = wideFromUtf16(column.header);
         LVCOLUMNW description{};
         description.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH;
         description.fmt = LVCFMT_LEFT;
@@ -291,7 +292,7 @@ LRESULT MainWindow::OnCustomDraw(NMLVCUSTOMDRAW& draw) const {
              GetSysColorBrush(active ? COLOR_HIGHLIGHT : selected ? COLOR_BTNFACE : COLOR_WINDOW));
     SetTextColor(draw.nmcd.hdc, GetSysColor(active ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     SetBkMode(draw.nmcd.hdc, TRANSPARENT);
-    const std::wstring text = wide(grid.Cell(column, row));
+    const std::wstring text = wideFromUtf16(grid.Cell(column, row));
     RECT textArea{cell.left + 2, cell.top, cell.right - 2, cell.bottom};
     DrawTextW(draw.nmcd.hdc, text.c_str(), static_cast<int>(text.size()), &textArea,
               DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
@@ -369,8 +370,8 @@ void MainWindow::AcceptDroppedFiles() {
 
 std::optional<std::u16string> MainWindow::AskOutputPath() {
     const std::wstring filter = dialogFilter();
-    const std::wstring title = wide(text::kSaveDialogTitle);
-    const std::wstring defaultExtension = wide(text::kSaveDialogDefaultExt);
+    const std::wstring title = wideFromUtf16(text::kSaveDialogTitle);
+    const std::wstring defaultExtension = wideFromUtf16(text::kSaveDialogDefaultExt);
     // The dialog proposes the path chosen last; the buffer takes the longest path there is.
     std::wstring path(32768, L'\0');
     std::copy_n(lastOutputPath_.begin(), std::min(lastOutputPath_.size(), path.size() - 1), path.begin());
@@ -394,11 +395,11 @@ std::optional<std::u16string> MainWindow::AskOutputPath() {
     path.resize(path.find(L'\0'));
     if (path.empty()) return std::nullopt;
     lastOutputPath_ = path;
-    return utf16(path);
+    return utf16FromWide(path);
 }
 
 void MainWindow::ShowStatusText(std::u16string_view text) {
-    const std::wstring line = wide(text);
+    const std::wstring line = wideFromUtf16(text);
     SendMessageW(status_, SB_SETTEXTW, kStatusSimpleText, reinterpret_cast<LPARAM>(line.c_str()));
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/windows/windows_text.h"
+
 namespace brimforge::win32 {
 namespace {
 
@@ -32,8 +34,7 @@ void appendItems(HMENU menu, std::span<const menus::MenuItem> items, const MenuC
             AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
             continue;
         }
-        const std::u16string text = MenuItemText(item);
-        const std::wstring wideText(text.begin(), text.end());
+        const std::wstring wideText = lumbra::platform::windows::wideFromUtf16(MenuItemText(item));
         if (!item.submenu.empty()) {
             MenuHandle submenu = checked(CreatePopupMenu());
             appendItems(submenu.get(), item.submenu, commands);

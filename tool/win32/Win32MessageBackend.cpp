@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/windows/windows_text.h"
 #include "tool/StartupMessages.h"
 
 namespace brimforge::win32 {
@@ -19,14 +20,13 @@ UINT iconStyle(MessageIcon icon) {
     return 0;
 }
 
-std::wstring wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
-
 }  // namespace
 
 MessageAnswer Win32MessageBackend::Show(const Message& message) {
     const UINT buttons = message.buttons == MessageButtons::YesNo ? MB_YESNO : MB_OK;
-    const int answer = MessageBoxW(static_cast<HWND>(message.owner), wide(message.text).c_str(),
-                                   wide(message.caption).c_str(), iconStyle(message.icon) | buttons);
+    using lumbra::platform::windows::wideFromUtf16;
+    const int answer = MessageBoxW(static_cast<HWND>(message.owner), wideFromUtf16(message.text).c_str(),
+                                   wideFromUtf16(message.caption).c_str(), iconStyle(message.icon) | buttons);
     switch (answer) {
         case IDOK: return MessageAnswer::Ok;
         case IDYES: return MessageAnswer::Yes;
