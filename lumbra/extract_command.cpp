@@ -1,6 +1,5 @@
 #include "lumbra/extract_command.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -11,7 +10,6 @@
 #include "lumbra/entry_names.h"
 #include "lumbra/paths.h"
 #include "lumbra/plugin_session.h"
-#include "platform/file_status.h"
 #include "platform/text_encoding.h"
 #include "platform/utf16.h"
 

@@ -104,9 +104,20 @@ private:
         if (!file.why.empty()) {
             note(entry, "written as " + platform::utf16ToUtf8(file.fileName) + ": " + file.why);
         }
+        checkRecord(entry);
         RebuildLine line{file.fileName, platform::fromArchiveCodePage(entry.name()),
                          platform::fromArchiveCodePage(entry.extension()), entry.encodeType, 0,
                          false};
+        const std::vector<int32_t> levels = levelsOf(encodePairs_, entry.encodeType);
+        // A pre-encoded line still needs a level that the type declares: the tool checks it.
+        if (!levels.empty()) line.level = levels.front();
+        const std::u16string path = folder_ + file.fileName;
+        if (writeContents(entry, levels, line, path)) checkTime(entry, path);
+        lines_.push_back(std::move(line));
+    }
+
+    // What of the record itself the packing tool cannot write again.
+    void checkRecord(const ArchiveEntry& entry) {
         if (const std::string why = nameProblem(entry); !why.empty()) problem(entry, why);
         if (!duplicates_.insert(duplicateKey(entry)).second) {
             problem(entry, "an earlier entry has the same name ignoring case, and the packing "
@@ -115,58 +126,59 @@ private:
         if (!entry.hasCrc()) {
             problem(entry, "it was written without a CRC, and the packing tool always records one");
         }
+    }
 
+    // Writes the entry's file at path: its contents where a level reproduces the stored bytes,
+    // else the stored bytes themselves (pre-encoded). False when the file was not written.
+    bool writeContents(const ArchiveEntry& entry, std::span<const int32_t> levels,
+                       RebuildLine& line, const std::u16string& path) {
         const std::vector<std::byte> stored = archive::readStoredBytes(archive_.source, entry);
-        const std::vector<int32_t> levels = levelsOf(encodePairs_, entry.encodeType);
-        if (!levels.empty()) line.level = levels.front();
         const std::string type = encodeTypeName(entry.encodeType);
         if (!decodable(entry)) {
             line.preEncoded = true;
             problem(entry, "no loaded plug-in handles encode type " + type +
                                ": its stored bytes are written as they are, and the packing "
                                "tool cannot take them");
-            writeFile(entry, file.fileName, stored);
-            lines_.push_back(std::move(line));
-            return;
+            return writeFile(entry, path, stored);
         }
         const DecodedEntry decoded = decodeEntry(entry, stored);
         if (!decoded.ok()) {
-            // The archive was decoded in full before anything was written.
+            // The whole archive was decoded before anything was written.
             throw archive::ReadError(archive::entryNumber(entry.index) + " changed: " + decoded.fault);
         }
         if (const auto level = reproducingLevel(entry.encodeType, levels, decoded.bytes, stored)) {
             line.level = *level;
-            writeFile(entry, file.fileName, decoded.bytes);
-        } else {
-            // Data of another encoder: kept as it is, so that the rebuild is still exact.
-            line.preEncoded = true;
-            writeFile(entry, file.fileName, stored);
-            const std::u16string side = names_.beside(entry, file.fileName, kDecodedSuffix);
-            writeFile(entry, side, decoded.bytes);
-            if (levels.empty()) {
-                problem(entry, "no loaded plug-in encodes type " + type +
-                                   ", and the packing tool takes no entry of such a type");
-            } else {
-                note(entry, "no level reproduces its stored " + type +
-                                " data: the list takes them as they are (pre-encoded), and " +
-                                platform::utf16ToUtf8(side) + ", which the list does not name, "
-                                "holds the contents");
-            }
+            return writeFile(entry, path, decoded.bytes);
         }
-        lines_.push_back(std::move(line));
+        // Data of another encoder: kept as it is, so that the rebuild is still exact.
+        line.preEncoded = true;
+        const std::u16string side = names_.beside(entry, line.path, kDecodedSuffix);
+        writeFile(entry, folder_ + side, decoded.bytes);
+        if (levels.empty()) {
+            problem(entry, "no loaded plug-in encodes type " + type +
+                               ", and the packing tool takes no entry of such a type");
+        } else {
+            note(entry, "no level reproduces its stored " + type +
+                            " data: the list takes them as they are (pre-encoded), and " +
+                            platform::utf16ToUtf8(side) +
+                            ", which the list does not name, holds the contents");
+        }
+        return writeFile(entry, path, stored);
     }
 
-    void writeFile(const ArchiveEntry& entry, const std::u16string& fileName,
+    bool writeFile(const ArchiveEntry& entry, const std::u16string& path,
                    std::span<const std::byte> bytes) {
-        const std::u16string path = folder_ + fileName;
         const EntryFileWrite outcome = writeEntryFile(path, bytes, entry.lastWriteTime, request_.force);
         if (outcome == EntryFileWrite::targetExists || outcome == EntryFileWrite::failed) {
             failure(outcome, path);
-            return;
+            return false;
         }
-        // The tool takes the time as the file system keeps it, so check it the same way.
-        const auto kept = platform::lastWriteTime(path);
-        if (outcome == EntryFileWrite::timeNotSet || kept != entry.lastWriteTime) {
+        return true;
+    }
+
+    // The tool takes the time as the file system keeps it, so it is read back the same way.
+    void checkTime(const ArchiveEntry& entry, const std::u16string& path) {
+        if (platform::lastWriteTime(path) != entry.lastWriteTime) {
             problem(entry, "the file system does not keep its last-write time " +
                                formatLocalTime(entry.lastWriteTime) + " (" +
                                std::to_string(entry.lastWriteTime) + ") exactly");

@@ -282,6 +282,12 @@ TEST_F(UnpackRoundTripTest, TheExamplesComeBackByteForByte) {
                               {"-list", "list.txt", "-ini", "brimforge.ini", "-out", "../song.pak"});
     ASSERT_EQ(packed.exitCode, 0) << packed.standardError;
     expectExactRoundTrip("song.pak");
+
+    // Without -o the folder is the archive's name without extension, in the current folder.
+    const auto unpacked = lumbra({"unpack", "song.pak"});
+    EXPECT_EQ(unpacked.exitCode, 0) << unpacked.standardError;
+    EXPECT_EQ(unpacked.standardOutput, "unpacked 5 entries to song\n");
+    EXPECT_EQ(readFile(dir / "song/list.txt"), readFile(dir / "unpacked/list.txt"));
 }
 
 // Archives the packing tool could have written, made by the test through the packer: names
