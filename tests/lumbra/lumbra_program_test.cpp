@@ -269,7 +269,8 @@ TEST_F(UnpackRoundTripTest, WhatBrimforgePacksComesBackByteForByte) {
 }
 
 TEST_F(UnpackRoundTripTest, TheExamplesComeBackByteForByte) {
-    fs::copy(utf8Path(LUMBRA_TEST_EXAMPLES_DIR), dir / "examples", fs::copy_options::recursive);
+    const fs::path examples = fs::path(buildPath(LUMBRA_TEST_EXAMPLES_DIR)).parent_path();  // no trailing separator
+    fs::copy(examples, dir / "examples", fs::copy_options::recursive);
     // The examples' own settings, with the plug-ins of this build wherever the copy lies.
     const Bytes original = readFile(dir / "examples/brimforge.ini");
     std::string settings(original.begin(), original.end());
