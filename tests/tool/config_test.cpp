@@ -142,7 +142,8 @@ TEST_P(PluginDirectoryTest, IsTakenFromTheSettingsFolderOrTheProgram) {
     std::u16string expected = platform::utf8ToUtf16(GetParam().expected);
     const std::u16string settingsMarker = u"<settings>/";
     if (expected.starts_with(settingsMarker)) {
-        expected.replace(0, settingsMarker.size(), platform::utf8ToUtf16((dir / "conf").string() + "/"));
+        // The folder as the file's path names it, its own separator included.
+        expected.replace(0, settingsMarker.size(), platform::utf8ToUtf16((dir / "conf" / "").string()));
     }
     if (expected == u"<program>") {
         // The test program has no plug-ins beside it: the installed folder, found from it.
