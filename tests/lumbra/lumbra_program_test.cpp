@@ -10,6 +10,7 @@
 #include "tests/lumbra/archive_builder.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/files.h"
+#include "tests/support/planted_plugin.h"
 #include "tests/support/plugin_library.h"
 #include "tests/support/temp_dir.h"
 
@@ -96,6 +97,41 @@ TEST_F(LumbraProgramTest, FindsThePluginsBesideTheProgram) {
     const auto tested = lumbra({"test", "a.pak"});
     EXPECT_EQ(tested.exitCode, 0) << tested.standardError;
     EXPECT_EQ(tested.standardOutput, "a.pak: OK (1 entry)\n");
+}
+
+// A copy of the program away from the build tree, started in a folder with a planted plug-in:
+// it looks in its own installed plug-in folder, found relative to itself, and nowhere else.
+TEST_F(LumbraProgramTest, ACopiedProgramUsesItsOwnPluginFolderAndNeverTheCurrentOne) {
+    const fs::path bin = dir / "app" / "bin";
+    fs::create_directories(bin);
+    const fs::path program = bin / fs::path(LUMBRA_TEST_LUMBRA_FILE).filename();
+    fs::copy_file(LUMBRA_TEST_LUMBRA_FILE, program);
+    fs::copy_file(LUMBRA_TEST_MANAGER_FILE, bin / LUMBRA_TEST_MANAGER_RUNTIME_NAME);
+    const fs::path work = dir / "unpacked";
+    plantPluginIn(work);
+
+    const auto run = [&](std::vector<std::string> arguments) {
+        platform::ChildProcessRequest request{program.string(), std::move(arguments), work.string(), {}};
+        request.timeoutSeconds = kTimeoutSeconds;
+        return platform::runChildProcess(request).value();
+    };
+
+    const auto nothingInstalled = run({"plugins"});
+    EXPECT_EQ(nothingInstalled.exitCode, 1);
+    EXPECT_EQ(nothingInstalled.standardOutput, "");
+    EXPECT_FALSE(plantedPluginRanIn(work));
+
+    const fs::path installed = bin / LUMBRA_TEST_PLUGINDIR_FROM_BIN;
+    fs::create_directories(installed);
+    fs::copy_file(builtPlugin("InvertEncode"), installed / "InvertEncode.dll");
+    const auto listed = run({"plugins"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.standardError;
+    EXPECT_TRUE(contains(listed.standardOutput, "InvertEncode.dll:")) << listed.standardOutput;
+    EXPECT_FALSE(plantedPluginRanIn(work));
+
+    // Named by the user, the current folder serves.
+    run({"plugins", "./LumbraManagerPlugin/"});
+    EXPECT_TRUE(plantedPluginRanIn(work));
 }
 
 TEST_F(LumbraProgramTest, HelpAndUsageErrors) {
