@@ -26,8 +26,8 @@ std::variant<std::vector<uint64_t>, HelpWanted, ArgumentError> parseCountArgumen
         return HelpWanted{};
     }
     if (arguments.size() > wanted.size()) {
-        return ArgumentError{"at most " + std::to_string(wanted.size()) + " argument" +
-                             (wanted.size() == 1 ? "" : "s") + " are taken"};
+        return ArgumentError{"at most " + std::to_string(wanted.size()) +
+                             (wanted.size() == 1 ? " argument is" : " arguments are") + " taken"};
     }
     std::vector<uint64_t> values;
     for (size_t i = 0; i < wanted.size(); ++i) {
