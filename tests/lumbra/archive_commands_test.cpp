@@ -229,12 +229,15 @@ TEST_F(ArchiveCommandsTest, APluginFolderThatGivesNoPluginIsAUsageError) {
         fs::remove_all(dir / "plugins");
         fs::create_directory(dir / "plugins");
         prepare();
-        for (const auto& run : {test({archive}), extract(archive)}) {
+        const auto unpack = test::runLumbra(
+            {"unpack", archive, "--plugins", pluginFolder(), "-o", (dir / "unpacked").string()});
+        for (const auto& run : {test({archive}), extract(archive), unpack}) {
             EXPECT_EQ(run.code, kExitError) << what;
             EXPECT_TRUE(contains(run.err, "lumbra: no plug-ins in " + pluginFolder())) << what << ": " << run.err;
             EXPECT_EQ(run.out, "") << what;
         }
         EXPECT_FALSE(fs::exists(dir / "out")) << what << ": extract made its folder";
+        EXPECT_FALSE(fs::exists(dir / "unpacked")) << what << ": unpack made its folder";
     }
 }
 
@@ -315,6 +318,44 @@ TEST_F(ArchiveCommandsTest, ExtractRefusesASecondEntryOfTheSameName) {
         << run.err;
     EXPECT_EQ(filesIn(dir / "out"), std::set<std::string>{"same.txt"});
     EXPECT_EQ(test::readFile(dir / "out/same.txt"), bytesOf("first"));
+}
+
+// On Windows, and on any file system that ignores case, these pairs name one file: the second
+// would replace the first. Case pairs outside ASCII are valid CP932 too.
+TEST_F(ArchiveCommandsTest, ExtractRefusesANameTheFileSystemTakesForAnEarlierOne) {
+    struct Pair {
+        const char* label;
+        std::string first;   // name bytes in CP932, extension "txt" unless said
+        std::string second;
+        std::string secondExtension = "txt";
+    };
+    const std::vector<Pair> pairs{
+        {"full-width", "\x82\x60", "\x82\x81"},                      // "Ａ" and "ａ"
+        {"Greek", "\x83\x9F", "\x83\xBF"},                           // "Α" and "α"
+        {"Cyrillic", "\x84\x40", "\x84\x70"},                        // "А" and "а"
+        {"trailing dot", "a", "a.txt.", ""},                         // "a.txt" and "a.txt."
+        {"trailing blank", "b", "b.txt ", ""},
+    };
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair.label);
+        fs::remove_all(dir / "out");
+        const auto run = extract(pack("a.pak", {test::storeEntry(pair.first, "txt", bytesOf("first")),
+                                                test::storeEntry(pair.second, pair.secondExtension,
+                                                                 bytesOf("second"))}));
+        EXPECT_EQ(run.code, kExitFaults);
+        EXPECT_TRUE(contains(run.err, "entry 2 \"")) << run.err;
+        EXPECT_TRUE(contains(run.err, "not extracted: an earlier entry has the same name")) << run.err;
+        EXPECT_EQ(filesIn(dir / "out").size(), 1u);
+        EXPECT_TRUE(contains(run.out, "extracted 1 of 2 entries")) << run.out;
+    }
+}
+
+TEST_F(ArchiveCommandsTest, ExtractMatchesNamedEntriesAsTheFileSystemDoes) {
+    const std::string path = pack("a.pak", {test::storeEntry("\x82\x60", "txt", bytesOf("A")),  // "Ａ.txt"
+                                            test::storeEntry("other", "txt", bytesOf("o"))});
+    const auto run = extract(path, {"ａ.TXT"});
+    ASSERT_EQ(run.code, kExitSound) << run.err;
+    EXPECT_EQ(filesIn(dir / "out"), std::set<std::string>{"Ａ.txt"});
 }
 
 TEST_F(ArchiveCommandsTest, ExtractLeavesNoFileForADamagedOrUndecodableEntry) {
