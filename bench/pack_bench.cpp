@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_arguments.h"
 #include "platform/child_process.h"
 
 namespace {
@@ -190,9 +191,17 @@ void print(const std::vector<Row>& rows, const Tree& tree) {
 
 }  // namespace
 
+constexpr lumbra::bench::CountArgument kArguments[] = {{"MiB", 300, 1 << 20},
+                                                       {"files", 3000, 10'000'000}};
+constexpr const char* kUsage =
+    "Usage: pack_bench [MiB] [files]\n"
+    "  MiB    size of the generated tree, 1 to 1048576 (default 300)\n"
+    "  files  the least number of files in it, 1 to 10000000 (default 3000)\n";
+
 int main(int argc, char** argv) {
-    const uint64_t mebibytes = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 300;
-    const size_t fileCount = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 3000;
+    const auto arguments = lumbra::bench::countArgumentsOrExit(argc, argv, kArguments, kUsage);
+    const uint64_t mebibytes = arguments[0];
+    const size_t fileCount = arguments[1];
     const fs::path work = fs::temp_directory_path() / "lumbra-pack-bench";
     fs::remove_all(work);
     fs::create_directories(work);

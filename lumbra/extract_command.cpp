@@ -5,6 +5,7 @@
 #include <set>
 
 #include "lumbra/archive_report.h"
+#include "lumbra/counted_noun.h"
 #include "lumbra/entry_decoding.h"
 #include "lumbra/entry_file.h"
 #include "lumbra/entry_names.h"
@@ -140,6 +141,8 @@ private:
 }  // namespace
 
 ExitCode runExtractCommand(const ExtractRequest& request, std::ostream& out, std::ostream& err) {
+    const PluginSession plugins(request.pluginDirectory);
+    requireLoadedPlugins(plugins);
     auto archive = openArchive(request.archivePath, err);
     if (!archive) return kExitError;
     ExitCode result = archive->index.sound() ? kExitSound : kExitFaults;
@@ -150,11 +153,6 @@ ExitCode runExtractCommand(const ExtractRequest& request, std::ostream& out, std
     if (!chosen) return kExitError;
     if (!prepareOutputFolder(request.outputDirectory, err)) return kExitError;
 
-    const PluginSession plugins(request.pluginDirectory);
-    if (plugins.status() != PluginLoadStatus::loaded) {
-        err << "lumbra: no plug-in could be loaded from " << plugins.directoryPrefix()
-            << "; no entry can be decoded\n";
-    }
     Extraction extraction(request, *archive, err);
     try {
         result = worse(result, extraction.run(*chosen));
@@ -162,8 +160,8 @@ ExitCode runExtractCommand(const ExtractRequest& request, std::ostream& out, std
         err << "lumbra: " << request.archivePath << ": " << error.what() << '\n';
         return kExitError;
     }
-    out << "extracted " << extraction.written() << " of " << chosen->size()
-        << (chosen->size() == 1 ? " entry" : " entries") << " to " << request.outputDirectory
+    out << "extracted " << extraction.written() << " of "
+        << countedNoun(chosen->size(), "entry", "entries") << " to " << request.outputDirectory
         << '\n';
     return result;
 }

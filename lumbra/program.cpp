@@ -11,6 +11,7 @@
 #include "lumbra/plugins_command.h"
 #include "lumbra/test_command.h"
 #include "lumbra/unpack_command.h"
+#include "platform/text_encoding.h"
 
 namespace lumbra::cli {
 namespace {
@@ -59,6 +60,8 @@ const char* const kUsage =
     "  -f, --force       let extract and unpack replace existing files\n"
     "  -h, --help        show this text\n"
     "\n"
+    "test, extract and unpack need at least one plug-in: a folder without any is a usage\n"
+    "error.\n"
     "Entry names are read in the archive code page: CP932 unless LUMBRA_CODEPAGE names\n"
     "another (any iconv name).\n"
     "\n"
@@ -158,6 +161,11 @@ ExitCode runProgram(std::span<const std::string> arguments, std::ostream& out,
         if (parsed.has(kHelp.longName)) {
             out << kUsage;
             return kExitSound;
+        }
+        if (const auto codePage = platform::unknownArchiveCodePage()) {
+            throw UsageError("LUMBRA_CODEPAGE names \"" + *codePage +
+                             "\", which is not an encoding this system knows (any iconv name: "
+                             "CP932, UTF-8, ...)");
         }
         return command->run(parsed, out, err);
     } catch (const UsageError& error) {

@@ -280,13 +280,10 @@ bool folderMayTakeFiles(const std::string& folder, bool force, std::ostream& err
 
 ExitCode runUnpackCommand(const UnpackRequest& request, std::ostream& out, std::ostream& err) {
     const std::string folder = outputFolderOf(request);
+    const PluginSession plugins(request.pluginDirectory);
+    requireLoadedPlugins(plugins);
     auto archive = openArchive(request.archivePath, err);
     if (!archive) return kExitError;
-    const PluginSession plugins(request.pluginDirectory);
-    if (plugins.status() != PluginLoadStatus::loaded) {
-        err << "lumbra: no plug-ins in " << plugins.directoryPrefix() << '\n';
-        return kExitError;
-    }
     try {
         if (archive->index.sound()) findDecodingFaults(*archive, err);
         if (!archive->index.sound()) {

@@ -212,6 +212,24 @@ TEST_F(BrimforgeProgramTest, EntryNamesAreMeasuredAndStoredInTheChosenCodePage) 
     EXPECT_EQ(archive().entries[0].name, "€");
 }
 
+// With a code page that does not exist every name would be refused as too long; the program
+// says what is wrong instead, in the command-line mode and where its window would open.
+TEST_F(BrimforgeProgramTest, AnUnknownCodePageIsSaidAndNothingIsBuilt) {
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows the process's ANSI code page is the archive code page";
+#endif
+    writeFile(dir / "a.txt", "a");
+    writeList("a.txt,,,0,0,0\n");
+    const std::string said = "brimforge: LUMBRA_CODEPAGE names \"NO-SUCH-CODE-PAGE\", which is not an "
+                             "encoding this system knows";
+    for (const auto& result : {build({{"LUMBRA_CODEPAGE", "NO-SUCH-CODE-PAGE"}}),
+                               run({}, {{"LUMBRA_CODEPAGE", "NO-SUCH-CODE-PAGE"}})}) {
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.standardError.rfind(said, 0), 0u) << result.standardError;
+        EXPECT_FALSE(fs::exists(dir / "song.pak"));
+    }
+}
+
 TEST_F(BrimforgeProgramTest, AListFileThatIsNotUtf8IsReadInTheArchiveCodePage) {
     writeFile(dir.path() / utf8Path("歌詞.txt"), "y");
     // "歌詞.txt,,,0,0,0" in CP932.
