@@ -45,7 +45,6 @@ public:
     OpenDescriptor(const OpenDescriptor&) = delete;
     OpenDescriptor& operator=(const OpenDescriptor&) = delete;
     ~OpenDescriptor() { ::close(fd_); }
-    int get() const { return fd_; }
 
 private:
     int fd_;
