@@ -169,23 +169,23 @@ TEST_F(PackerTest, RefusesADataAreaThatWouldWrapThirtyTwoBits) {
 }
 
 TEST_F(PackerTest, RefusesToSaveUnlessPositionsMatchTheSlotsAsTheyAreNow) {
-    const Bytes small = bytesOf("abc"), large(40, 0x5A);
+    static const Bytes small = bytesOf("abc"), large(40, 0x5A);
     struct Case {
         const char* what;
-        void (*afterResolve)(const Bytes& small, const Bytes& large);
+        void (*afterResolve)();
     };
     const Case cases[] = {
         {"a slot grows after the resolve",
-         [](const Bytes&, const Bytes& large) {
+         [] {
              LBP_SetPackingInfoA(0, "a", "", 40, 40, 0, 0, 0, &kNoTime, large.data());
          }},
         {"a slot is set again with its old size",
-         [](const Bytes& small, const Bytes&) {
+         [] {
              LBP_SetPackingInfoA(1, "c", "", 3, 3, 0, 0, 0, &kNoTime, small.data());
          }},
         {"the packer is created again",
-         [](const Bytes&, const Bytes&) { LBP_CreatePacker(3, 0, 2); }},
-        {"the packer is destroyed", [](const Bytes&, const Bytes&) { LBP_DestroyPacker(); }},
+         [] { LBP_CreatePacker(3, 0, 2); }},
+        {"the packer is destroyed", [] { LBP_DestroyPacker(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -195,7 +195,7 @@ TEST_F(PackerTest, RefusesToSaveUnlessPositionsMatchTheSlotsAsTheyAreNow) {
         setEntry(0, small, "a");
         setEntry(1, small, "b");
         LBP_ResolvePosition();
-        c.afterResolve(small, large);
+        c.afterResolve();
         EXPECT_EQ(LBP_SaveToFileA(archive.c_str()), 0);
         EXPECT_FALSE(std::filesystem::exists(archive));
     }
