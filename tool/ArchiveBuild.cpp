@@ -6,6 +6,7 @@
 
 #include "platform/readable_file.h"
 #include "platform/text_encoding.h"
+#include "tool/ConsoleNotes.h"
 #include "tool/LumbraUtils.h"
 #include "tool/Messages.h"
 
@@ -52,9 +53,14 @@ EntryBuffer SourceBuffer::Take() {
     return taken;
 }
 
-bool ArchiveBuild::Fail(std::u16string_view message) const {
+bool ArchiveBuild::Fail(std::u16string_view message, std::u16string_view consoleNote) const {
     ShowMessage(owner_, message, text::kCaptionError, MessageIcon::Error);
+    if (!consoleNote.empty()) ShowConsoleNote(consoleNote);
     return false;
+}
+
+bool ArchiveBuild::FailFor(const TBrimforgeTargetFileInfo& record, std::u16string_view message) const {
+    return Fail(message, notes::failedFile(record.FileFullPath));
 }
 
 bool ArchiveBuild::Run(const ArchiveBuildRequest& request) {
@@ -85,14 +91,16 @@ bool ArchiveBuild::Run(const ArchiveBuildRequest& request) {
     }
     manager_.ResolvePosition();
     const auto path = lumbra::platform::toNativePath(request.outputPath);
-    if (!path || manager_.SaveToFileA(path->c_str()) == 0) return Fail(text::kWriteFailed);
+    if (!path || manager_.SaveToFileA(path->c_str()) == 0) {
+        return Fail(text::kWriteFailed, notes::archiveNotWritten(request.outputPath));
+    }
     return true;
 }
 
 bool ArchiveBuild::RecordEntry(uint32_t index, const TBrimforgeTargetFileInfo& record,
                                EntryBuffer& slot) {
     if (manager_.IsSupportedEncodeType(kAnyPlugin, record.EncodeType, record.CompressionLevel) == 0) {
-        return Fail(text::kUnsupportedEncodeType);
+        return FailFor(record, text::kUnsupportedEncodeType);
     }
     if (!source_.Read(record.FileFullPath)) {
         return Fail(text::fileFailure(record.FileFullPath, text::kFileOpenFailed));
@@ -106,9 +114,9 @@ bool ArchiveBuild::RecordEntry(uint32_t index, const TBrimforgeTargetFileInfo& r
     if (manager_.InitHashValue(kEntryCrcSlot) != 0) {
         crcFlag = 1;
         if (manager_.ComputeHash(kEntryCrcSlot, slot.data(), entry->storedSize) == 0) {
-            return Fail(text::kCrcComputeFailed);
+            return FailFor(record, text::kCrcComputeFailed);
         }
-        if (manager_.GetHashValue(kEntryCrcSlot, &crc) == 0) return Fail(text::kCrcGetFailed);
+        if (manager_.GetHashValue(kEntryCrcSlot, &crc) == 0) return FailFor(record, text::kCrcGetFailed);
     }
 
     LB_FileTime lastWrite{};
@@ -122,7 +130,7 @@ bool ArchiveBuild::RecordEntry(uint32_t index, const TBrimforgeTargetFileInfo& r
         manager_.SetPackingInfoA(index, name->c_str(), ext->c_str(), entry->decodedSize,
                                  entry->storedSize, record.EncodeType, crcFlag, crc, &lastWrite,
                                  slot.data()) == 0) {
-        return Fail(text::kPackingInfoFailed);
+        return FailFor(record, text::kPackingInfoFailed);
     }
     return true;
 }
@@ -132,12 +140,12 @@ std::optional<ArchiveBuild::StoredEntry> ArchiveBuild::Encode(const TBrimforgeTa
     uint32_t capacity = 0;
     if (manager_.GetMaximumEncodedLength(kAnyPlugin, record.EncodeType, record.CompressionLevel,
                                          decodedSize, &capacity) == 0) {
-        Fail(text::kMaximumEncodedLengthFailed);
+        FailFor(record, text::kMaximumEncodedLengthFailed);
         return std::nullopt;
     }
     auto encoded = EntryBuffer::Allocate(capacity);
     if (!encoded) {
-        Fail(text::kMemoryAllocationFailed);
+        FailFor(record, text::kMemoryAllocationFailed);
         return std::nullopt;
     }
     uint32_t length = capacity;
@@ -145,7 +153,7 @@ std::optional<ArchiveBuild::StoredEntry> ArchiveBuild::Encode(const TBrimforgeTa
     if (manager_.Encode(kAnyPlugin, record.EncodeType, record.CompressionLevel, source_.data(),
                         decodedSize, encoded->data(), &length, nullptr, 0) == 0 ||
         length > capacity) {
-        Fail(text::kEncodeFailed);
+        FailFor(record, text::kEncodeFailed);
         return std::nullopt;
     }
     encoded->ShrinkTo(length);
@@ -158,7 +166,7 @@ std::optional<ArchiveBuild::StoredEntry> ArchiveBuild::TakePreEncoded(
     uint32_t decodedSize = 0;
     if (manager_.GetDecodedLength(kAnyPlugin, record.EncodeType, source_.data(), storedSize,
                                   &decodedSize) == 0) {
-        Fail(text::kDecodedLengthFailed);
+        FailFor(record, text::kDecodedLengthFailed);
         return std::nullopt;
     }
     // The file's bytes are stored unchanged, so the buffer they were read into is the entry's.

@@ -59,7 +59,11 @@ private:
     bool RecordEntry(uint32_t index, const TBrimforgeTargetFileInfo& record, EntryBuffer& slot);
     std::optional<StoredEntry> Encode(const TBrimforgeTargetFileInfo& record);
     std::optional<StoredEntry> TakePreEncoded(const TBrimforgeTargetFileInfo& record);
-    bool Fail(std::u16string_view message) const;
+    // Shows the message; consoleNote, when given, follows it on a console, for a message that
+    // names no file.
+    bool Fail(std::u16string_view message, std::u16string_view consoleNote = {}) const;
+    // Fail for a message about the record's file that does not name it.
+    bool FailFor(const TBrimforgeTargetFileInfo& record, std::u16string_view message) const;
 
     const LumbraManagerFunctions& manager_;
     WindowHandle owner_;
