@@ -1,14 +1,122 @@
 #include "lumbra/entry_decoding.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace lumbra::cli {
+namespace {
+
+using archive::ArchiveEntry;
+
+// Stored bytes read ahead of the entry being handed over; past this the reader waits, unless
+// nothing is in flight (one large entry always goes).
+constexpr uint64_t kStoredBytesInFlight = 64u << 20;
+
+unsigned threadsFor(unsigned wanted) {
+    if (wanted != 0) return wanted;
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Decodes the entries it is given on a few threads; the caller takes the results back in the
+// order it gave them. The caller alone reads the archive and sees results, so neither the
+// source nor the callbacks need a lock. Destruction waits for the decodes under way.
+class DecodingPool {
+public:
+    explicit DecodingPool(unsigned threads) {
+        for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+        maxJobs_ = 2 * threads;
+    }
+
+    ~DecodingPool() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (auto& worker : workers_) worker.join();
+    }
+
+    DecodingPool(const DecodingPool&) = delete;
+    DecodingPool& operator=(const DecodingPool&) = delete;
+
+    // Whether another entry may be given before the oldest is taken back.
+    bool hasRoom() const {
+        return jobs_.empty() || (jobs_.size() < maxJobs_ && storedInFlight_ < kStoredBytesInFlight);
+    }
+    bool empty() const { return jobs_.empty(); }
+
+    void give(const ArchiveEntry& entry, std::vector<std::byte> stored) {
+        auto job = std::make_unique<Job>(Job{&entry, std::move(stored), {}, false});
+        storedInFlight_ += entry.storedSize;
+        {
+            std::lock_guard lock(mutex_);
+            waiting_.push_back(job.get());
+            jobs_.push_back(std::move(job));
+        }
+        wake_.notify_one();
+    }
+
+    // The oldest entry given, once it is decoded.
+    std::pair<const ArchiveEntry*, DecodedEntry> takeOldest() {
+        std::unique_ptr<Job> job;
+        {
+            std::unique_lock lock(mutex_);
+            decoded_.wait(lock, [&] { return jobs_.front()->done; });
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        storedInFlight_ -= job->entry->storedSize;
+        return {job->entry, std::move(job->decoded)};
+    }
+
+private:
+    struct Job {
+        const ArchiveEntry* entry;
+        std::vector<std::byte> stored;
+        DecodedEntry decoded;
+        bool done;
+    };
+
+    void work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
+            if (stopping_) return;
+            Job* job = waiting_.front();
+            waiting_.pop_front();
+            lock.unlock();
+            DecodedEntry decoded = decodeEntry(*job->entry, job->stored);
+            lock.lock();
+            job->decoded = std::move(decoded);
+            job->stored = {};
+            job->done = true;
+            decoded_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;     // a job waits, or the pool stops
+    std::condition_variable decoded_;  // a job is done
+    std::deque<std::unique_ptr<Job>> jobs_;  // every job given and not taken, oldest first
+    std::deque<Job*> waiting_;               // the jobs no worker has started
+    bool stopping_ = false;
+    size_t maxJobs_ = 0;
+    uint64_t storedInFlight_ = 0;  // the caller's count only
+    std::vector<std::thread> workers_;
+};
+
+}  // namespace
 
 void decodeEntries(OpenedArchive& archive,
-                   const std::function<bool(const archive::ArchiveEntry&)>& wanted,
-                   const std::function<void(const archive::ArchiveEntry&, DecodedEntry&)>& onDecoded,
-                   ProgressBar& progress) {
-    std::vector<const archive::ArchiveEntry*> chosen;
+                   const std::function<bool(const ArchiveEntry&)>& wanted,
+                   const std::function<void(const ArchiveEntry&, DecodedEntry&)>& onDecoded,
+                   ProgressBar& progress, unsigned threads) {
+    std::vector<const ArchiveEntry*> chosen;
     uint64_t total = 0;
     for (const auto& entry : archive.index.entries) {
         if (!entry.dataSound || !wanted(entry)) continue;
@@ -17,14 +125,31 @@ void decodeEntries(OpenedArchive& archive,
     }
     progress.start("decoding " + archive.name, total);
     uint64_t done = 0;
-    for (const archive::ArchiveEntry* entry : chosen) {
-        const auto stored = archive::readStoredBytes(archive.source, *entry);
-        DecodedEntry decoded =
-            decodeEntry(*entry, stored, [&](uint64_t position) { progress.update(done + position); });
+
+    if (threadsFor(threads) == 1 || chosen.size() < 2) {
+        for (const ArchiveEntry* entry : chosen) {
+            const auto stored = archive::readStoredBytes(archive.source, *entry);
+            DecodedEntry decoded = decodeEntry(
+                *entry, stored, [&](uint64_t position) { progress.update(done + position); });
+            done += entry->storedSize;
+            progress.update(done);
+            onDecoded(*entry, decoded);
+        }
+        return;
+    }
+
+    DecodingPool pool(static_cast<unsigned>(std::min<size_t>(threadsFor(threads), chosen.size())));
+    const auto handOverOldest = [&] {
+        auto [entry, decoded] = pool.takeOldest();
         done += entry->storedSize;
         progress.update(done);
         onDecoded(*entry, decoded);
+    };
+    for (const ArchiveEntry* entry : chosen) {
+        while (!pool.hasRoom()) handOverOldest();
+        pool.give(*entry, archive::readStoredBytes(archive.source, *entry));
     }
+    while (!pool.empty()) handOverOldest();
 }
 
 }  // namespace lumbra::cli

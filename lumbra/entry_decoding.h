@@ -12,9 +12,13 @@ namespace lumbra::cli {
 // stored bytes, decodes them and hands the result to onDecoded. progress counts the stored
 // bytes; callers clear it before they print. Throws archive::ReadError when the file cannot
 // be read.
+//
+// threads decode at once (0: one per core). Whatever the count, the archive is read and
+// wanted and onDecoded are called on the calling thread, in table order, with the same
+// results; only a few entries wait decoded in memory at any time.
 void decodeEntries(OpenedArchive& archive,
                    const std::function<bool(const archive::ArchiveEntry&)>& wanted,
                    const std::function<void(const archive::ArchiveEntry&, DecodedEntry&)>& onDecoded,
-                   ProgressBar& progress);
+                   ProgressBar& progress, unsigned threads = 0);
 
 }  // namespace lumbra::cli

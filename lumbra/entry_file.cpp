@@ -1,20 +1,32 @@
 #include "lumbra/entry_file.h"
 
 #include "platform/file_status.h"
-#include "platform/replacing_file.h"
 #include "platform/text_encoding.h"
 
 namespace lumbra::cli {
+namespace {
 
-EntryFileWrite writeWholeFile(const std::u16string& path, std::span<const std::byte> bytes,
-                              bool replaceExisting) {
-    using platform::ReplacingFile;
+using platform::ReplacingFile;
+
+// Past these a batch is committed: they bound the temporaries a power failure could leave
+// and how long the first file waits for its name, while a sync stays rare.
+constexpr size_t kBatchFiles = 4096;
+constexpr uint64_t kBatchBytes = 256u << 20;
+
+// A temporary file beside path holding all of bytes, writing ended; nullopt on any failure
+// (nothing is then left behind).
+std::optional<ReplacingFile> writtenTemporary(const std::u16string& path,
+                                              std::span<const std::byte> bytes) {
     const auto native = platform::toNativePath(path);
-    if (!native) return EntryFileWrite::failed;
+    if (!native) return std::nullopt;
     auto file = ReplacingFile::create(*native);
-    if (!file || !file->write(bytes)) return EntryFileWrite::failed;
-    switch (file->commit(replaceExisting ? ReplacingFile::ExistingTarget::replace
-                                         : ReplacingFile::ExistingTarget::keep)) {
+    if (!file || !file->write(bytes)) return std::nullopt;
+    return file;
+}
+
+EntryFileWrite commitOutcome(ReplacingFile& file, bool replaceExisting) {
+    switch (file.commit(replaceExisting ? ReplacingFile::ExistingTarget::replace
+                                        : ReplacingFile::ExistingTarget::keep)) {
         case ReplacingFile::Commit::done:
             return EntryFileWrite::written;
         case ReplacingFile::Commit::targetExists:
@@ -25,12 +37,56 @@ EntryFileWrite writeWholeFile(const std::u16string& path, std::span<const std::b
     return EntryFileWrite::failed;
 }
 
-EntryFileWrite writeEntryFile(const std::u16string& path, std::span<const std::byte> bytes,
-                              uint64_t lastWriteTime, bool replaceExisting) {
-    const EntryFileWrite outcome = writeWholeFile(path, bytes, replaceExisting);
+EntryFileWrite withTime(EntryFileWrite outcome, const std::u16string& path, uint64_t lastWriteTime) {
     if (outcome != EntryFileWrite::written) return outcome;
     return platform::setLastWriteTime(path, lastWriteTime) ? EntryFileWrite::written
                                                            : EntryFileWrite::timeNotSet;
+}
+
+}  // namespace
+
+EntryFileWrite writeWholeFile(const std::u16string& path, std::span<const std::byte> bytes,
+                              bool replaceExisting) {
+    auto file = writtenTemporary(path, bytes);
+    return file ? commitOutcome(*file, replaceExisting) : EntryFileWrite::failed;
+}
+
+EntryFileWrite writeEntryFile(const std::u16string& path, std::span<const std::byte> bytes,
+                              uint64_t lastWriteTime, bool replaceExisting) {
+    return withTime(writeWholeFile(path, bytes, replaceExisting), path, lastWriteTime);
+}
+
+EntryFileBatch::EntryFileBatch(std::u16string folder, bool replaceExisting)
+    : folder_(std::move(folder)), replaceExisting_(replaceExisting) {}
+
+void EntryFileBatch::add(const std::u16string& path, std::span<const std::byte> bytes,
+                         uint64_t lastWriteTime) {
+    auto file = writtenTemporary(path, bytes);
+    if (file && !file->finishWriting()) file.reset();
+    pending_.push_back({path, lastWriteTime, std::move(file)});
+    pendingBytes_ += bytes.size();
+}
+
+bool EntryFileBatch::full() const {
+    return pending_.size() >= kBatchFiles || pendingBytes_ >= kBatchBytes;
+}
+
+std::vector<EntryFileWrite> EntryFileBatch::commit() {
+    const auto folder = platform::toNativePath(folder_);
+    const bool durable = folder && platform::syncFileSystem(*folder);
+    std::vector<EntryFileWrite> outcomes;
+    outcomes.reserve(pending_.size());
+    for (Pending& file : pending_) {
+        if (!file.file || !durable) {
+            outcomes.push_back(EntryFileWrite::failed);
+            continue;
+        }
+        outcomes.push_back(withTime(commitOutcome(*file.file, replaceExisting_), file.path,
+                                    file.lastWriteTime));
+    }
+    pending_.clear();  // removes the temporaries that were not named
+    pendingBytes_ = 0;
+    return outcomes;
 }
 
 }  // namespace lumbra::cli

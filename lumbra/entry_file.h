@@ -3,8 +3,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "platform/replacing_file.h"
 
 namespace lumbra::cli {
 
@@ -25,5 +29,39 @@ EntryFileWrite writeWholeFile(const std::u16string& path, std::span<const std::b
 // file is replaced only with replaceExisting; otherwise the final rename itself refuses it.
 EntryFileWrite writeEntryFile(const std::u16string& path, std::span<const std::byte> bytes,
                               uint64_t lastWriteTime, bool replaceExisting);
+
+// Writes many entry files of one folder with the promise of writeEntryFile, but one sync for
+// all of them instead of one per file: each file is written under a temporary name, the file
+// system is synced once, and only then does each get its name. So a name never holds bytes
+// that a power failure could lose, and a failure leaves neither a partial file nor a temporary
+// one (a power failure may leave temporaries of the files not yet named).
+class EntryFileBatch {
+public:
+    // folder: where every file goes (UTF-16, as the file system names it).
+    EntryFileBatch(std::u16string folder, bool replaceExisting);
+
+    // Writes bytes under a temporary name beside path; the outcome comes from commit(), in the
+    // order of the calls (a write that fails here is `failed` there).
+    void add(const std::u16string& path, std::span<const std::byte> bytes, uint64_t lastWriteTime);
+
+    // Whether so much waits that commit() should run before more is added.
+    bool full() const;
+
+    // Makes every added file durable, then names each (as writeEntryFile would, times
+    // included) and starts a new batch. The outcomes in the order of add().
+    std::vector<EntryFileWrite> commit();
+
+private:
+    struct Pending {
+        std::u16string path;
+        uint64_t lastWriteTime;
+        std::optional<platform::ReplacingFile> file;  // nullopt when writing failed
+    };
+
+    std::u16string folder_;
+    bool replaceExisting_;
+    std::vector<Pending> pending_;
+    uint64_t pendingBytes_ = 0;
+};
 
 }  // namespace lumbra::cli

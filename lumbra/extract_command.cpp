@@ -54,7 +54,8 @@ public:
           archive_(archive),
           err_(err),
           progress_(err, ProgressBar::wanted(archive.source.size())),
-          folder_(platform::utf8ToUtf16(request.outputDirectory)) {
+          folder_(platform::utf8ToUtf16(request.outputDirectory)),
+          batch_(folder_, request.overwrite) {
         if (!folder_.empty() && folder_.back() != u'/' && folder_.back() != u'\\') folder_ += u'/';
     }
 
@@ -66,13 +67,21 @@ public:
         decodeEntries(
             archive_, [&](const ArchiveEntry& entry) { return chosen.contains(entry.index) && accept(entry); },
             [&](const ArchiveEntry& entry, DecodedEntry& decoded) { write(entry, decoded); },
-            progress_);
+            progress_, request_.threads);
+        nameWrittenFiles();
         return result_;
     }
 
     size_t written() const { return written_; }
 
 private:
+    // An entry handed to the batch, or the fault that kept it out; said in table order when
+    // the batch is committed, so that the messages do not depend on when that happens.
+    struct Handled {
+        const ArchiveEntry* entry;
+        std::string fault;  // empty: the next outcome of the batch is this entry's
+    };
+
     // Whether the entry may be written where its name leads; says why not otherwise.
     bool accept(const ArchiveEntry& entry) {
         const ExtractionName name = extractionName(entry);
@@ -95,11 +104,29 @@ private:
 
     void write(const ArchiveEntry& entry, const DecodedEntry& decoded) {
         if (!decoded.ok()) {
-            refuse(entry, kExitFaults, decoded.fault);
+            handled_.push_back({&entry, decoded.fault});
             return;
         }
-        const std::u16string& target = targets_.at(entry.index);
-        switch (writeEntryFile(target, decoded.bytes, entry.lastWriteTime, request_.overwrite)) {
+        batch_.add(targets_.at(entry.index), decoded.bytes, entry.lastWriteTime);
+        handled_.push_back({&entry, {}});
+        if (batch_.full()) nameWrittenFiles();
+    }
+
+    void nameWrittenFiles() {
+        const std::vector<EntryFileWrite> outcomes = batch_.commit();
+        auto outcome = outcomes.begin();
+        for (const Handled& handled : handled_) {
+            if (handled.fault.empty()) {
+                report(*handled.entry, *outcome++);
+            } else {
+                refuse(*handled.entry, kExitFaults, handled.fault);
+            }
+        }
+        handled_.clear();
+    }
+
+    void report(const ArchiveEntry& entry, EntryFileWrite outcome) {
+        switch (outcome) {
             case EntryFileWrite::written:
                 break;
             case EntryFileWrite::timeNotSet:
@@ -109,7 +136,8 @@ private:
                 refuse(entry, kExitError, "a file of that name exists (-f replaces it)");
                 return;
             case EntryFileWrite::failed:
-                refuse(entry, kExitError, "writing " + platform::utf16ToUtf8(target) + " failed");
+                refuse(entry, kExitError,
+                       "writing " + platform::utf16ToUtf8(targets_.at(entry.index)) + " failed");
                 return;
         }
         ++written_;
@@ -134,6 +162,8 @@ private:
     std::u16string folder_;
     std::set<std::u16string> claimedNames_;
     std::map<uint32_t, std::u16string> targets_;
+    EntryFileBatch batch_;
+    std::vector<Handled> handled_;
     ExitCode result_ = kExitSound;
     size_t written_ = 0;
 };

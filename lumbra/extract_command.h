@@ -15,6 +15,7 @@ struct ExtractRequest {
     std::vector<std::string> entryNames;  // "name.ext" as shown by `list`; empty: every entry
     bool overwrite = false;
     std::string pluginDirectory;
+    unsigned threads = 0;  // decoding at once; 0: one per core
 };
 
 // Writes each chosen entry whose data is sound as DIR/name.ext, with the stored last-write

@@ -8,7 +8,8 @@
 namespace lumbra::cli {
 namespace {
 
-ExitCode testArchive(const std::string& path, std::ostream& out, std::ostream& err) {
+ExitCode testArchive(const std::string& path, std::ostream& out, std::ostream& err,
+                     unsigned threads) {
     auto archive = openArchive(path, err);
     if (!archive) return kExitError;
     try {
@@ -18,7 +19,7 @@ ExitCode testArchive(const std::string& path, std::ostream& out, std::ostream& e
             [&](const archive::ArchiveEntry& entry, DecodedEntry& decoded) {
                 if (!decoded.ok()) addEntryFault(*archive, entry, decoded.fault);
             },
-            progress);
+            progress, threads);
     } catch (const archive::ReadError& error) {
         err << "lumbra: " << path << ": " << error.what() << '\n';
         return kExitError;
@@ -36,11 +37,11 @@ ExitCode testArchive(const std::string& path, std::ostream& out, std::ostream& e
 }  // namespace
 
 ExitCode runTestCommand(const std::vector<std::string>& paths, const std::string& pluginDirectory,
-                        std::ostream& out, std::ostream& err) {
+                        std::ostream& out, std::ostream& err, unsigned threads) {
     const PluginSession plugins(pluginDirectory);
     requireLoadedPlugins(plugins);
     ExitCode result = kExitSound;
-    for (const auto& path : paths) result = worse(result, testArchive(path, out, err));
+    for (const auto& path : paths) result = worse(result, testArchive(path, out, err, threads));
     return result;
 }
 

@@ -28,10 +28,17 @@ public:
     // Writes all bytes; false on any error.
     bool write(std::span<const std::byte> bytes);
 
+    // Ends writing without making the bytes durable one file at a time, for a caller that puts
+    // many files down and makes them durable at once with syncFileSystem before it commits
+    // them. Where the system has no such sync, the file is flushed here. False on any error;
+    // the temporary file is then removed.
+    bool finishWriting();
+
     enum class ExistingTarget { replace, keep };
     enum class Commit { done, targetExists, failed };
 
-    // Makes the written bytes durable and puts them in place of the target.
+    // Makes the written bytes durable (unless finishWriting ended the writing) and puts them in
+    // place of the target.
     bool commit() { return commit(ExistingTarget::replace) == Commit::done; }
     // With `keep`, an existing target (or one that appears while this runs) stays as it is and
     // the result is targetExists; the temporary file is removed in every outcome but done.
@@ -55,6 +62,11 @@ private:
     NativePath target_;
     NativePath temporary_;
 };
+
+// Makes every finished file on the file system that holds folder (a native path, as
+// ReplacingFile::create takes) durable, so that no commit after it can put a name on bytes a
+// power failure would lose. False when the system reports an error.
+bool syncFileSystem(std::string_view folder);
 
 // The suffix that makes a temporary file's name beside its target: different for every call
 // in this process and, by a random part, from other processes' (creation still refuses an

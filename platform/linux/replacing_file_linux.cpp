@@ -55,14 +55,24 @@ bool ReplacingFile::write(std::span<const std::byte> bytes) {
     return true;
 }
 
-ReplacingFile::Commit ReplacingFile::commit(ExistingTarget existing) {
-    if (file_ == kNoFile) return Commit::failed;
-    const bool synced = ::fsync(descriptorOf(file_)) == 0;
+bool ReplacingFile::finishWriting() {
+    if (file_ == kNoFile) return false;
     const bool closed = ::close(descriptorOf(file_)) == 0;
     file_ = kNoFile;
-    if (!synced || !closed) {
-        discard();
-        return Commit::failed;
+    if (!closed) discard();
+    return closed;
+}
+
+ReplacingFile::Commit ReplacingFile::commit(ExistingTarget existing) {
+    if (temporary_.empty()) return Commit::failed;
+    if (file_ != kNoFile) {
+        const bool synced = ::fsync(descriptorOf(file_)) == 0;
+        const bool closed = ::close(descriptorOf(file_)) == 0;
+        file_ = kNoFile;
+        if (!synced || !closed) {
+            discard();
+            return Commit::failed;
+        }
     }
     const int renamed = existing == ExistingTarget::replace
                             ? ::rename(temporary_.c_str(), target_.c_str())
@@ -74,6 +84,15 @@ ReplacingFile::Commit ReplacingFile::commit(ExistingTarget existing) {
     }
     temporary_.clear();
     return Commit::done;
+}
+
+bool syncFileSystem(std::string_view folder) {
+    const std::string path(folder.empty() ? "." : folder);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::syncfs(fd) == 0;
+    ::close(fd);
+    return synced;
 }
 
 }  // namespace lumbra::platform

@@ -53,14 +53,35 @@ bool ReplacingFile::write(std::span<const std::byte> bytes) {
     return true;
 }
 
-ReplacingFile::Commit ReplacingFile::commit(ExistingTarget existing) {
-    if (file_ == kNoFile) return Commit::failed;
-    const bool flushed = FlushFileBuffers(handleOf(file_)) != 0;
-    const bool closed = CloseHandle(handleOf(file_)) != 0;
+namespace {
+
+// Makes the file's bytes durable and closes it; false (the handle closed all the same) on error.
+bool flushAndClose(HANDLE file) {
+    const bool flushed = FlushFileBuffers(file) != 0;
+    const bool closed = CloseHandle(file) != 0;
+    return flushed && closed;
+}
+
+}  // namespace
+
+// Syncing a whole volume needs rights a user seldom has, so each file is flushed here.
+bool ReplacingFile::finishWriting() {
+    if (file_ == kNoFile) return false;
+    const bool flushed = flushAndClose(handleOf(file_));
     file_ = kNoFile;
-    if (!flushed || !closed) {
-        discard();
-        return Commit::failed;
+    if (!flushed) discard();
+    return flushed;
+}
+
+ReplacingFile::Commit ReplacingFile::commit(ExistingTarget existing) {
+    if (temporary_.empty()) return Commit::failed;
+    if (file_ != kNoFile) {
+        const bool flushed = flushAndClose(handleOf(file_));
+        file_ = kNoFile;
+        if (!flushed) {
+            discard();
+            return Commit::failed;
+        }
     }
     // Without MOVEFILE_REPLACE_EXISTING the move itself refuses an existing target.
     const DWORD flags = MOVEFILE_WRITE_THROUGH |
@@ -74,5 +95,8 @@ ReplacingFile::Commit ReplacingFile::commit(ExistingTarget existing) {
     temporary_.clear();
     return Commit::done;
 }
+
+// finishWriting flushed every file already.
+bool syncFileSystem(std::string_view) { return true; }
 
 }  // namespace lumbra::platform

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <set>
 
 #include "common/crc16.h"
 #include "platform/file_status.h"
 #include "platform/utf16.h"
+#include "lumbra/extract_command.h"
+#include "lumbra/test_command.h"
 #include "tests/lumbra/archive_builder.h"
 #include "tests/lumbra/run_lumbra.h"
 #include "tests/lumbra/time_zone.h"
@@ -371,6 +376,75 @@ TEST_F(ArchiveCommandsTest, ExtractLeavesNoFileForADamagedOrUndecodableEntry) {
     EXPECT_TRUE(contains(run.err, "entry 1 \"damaged.txt\": not extracted: its data is damaged")) << run.err;
     EXPECT_TRUE(contains(run.err, "entry 2 \"longer.txt\": not extracted: the stored data decodes to 3 bytes"))
         << run.err;
+}
+
+// Entries of very different sizes finish decoding out of order on many threads; among them a
+// damaged entry, one that does not decode and one whose file exists already.
+TEST_F(ArchiveCommandsTest, ExtractAndTestSayAndWriteTheSameOnAnyNumberOfThreads) {
+    std::vector<PackedEntry> entries;
+    std::vector<Bytes> contents;
+    for (int i = 0; i < 24; ++i) {
+        contents.push_back(test::randomBytes(i % 5 == 0 ? 300000 : 10 + i, static_cast<uint32_t>(i)));
+        const std::string name = "file" + std::to_string(i);
+        entries.push_back(i % 2 ? test::notEntry(name, "bin", contents.back(), kTime1 + i)
+                                : test::storeEntry(name, "bin", contents.back(), kTime2 + i));
+    }
+    entries[11].decodedSize += 1;
+    Bytes bytes = test::packArchive(dir / "a.pak", entries);
+    const auto damaged = std::search(bytes.begin(), bytes.end(), contents[10].begin(), contents[10].end());
+    ASSERT_NE(damaged, bytes.end());
+    damaged[1000] ^= 0x01;
+    const std::string path = packBytes("mixed.pak", bytes);
+    const fs::path out = dir / "out";
+
+    struct Run {
+        ExitCode extractCode, testCode;
+        std::string extractOut, extractErr, testOut, testErr;
+        std::map<std::string, std::pair<Bytes, uint64_t>> files;
+    };
+    const auto runWith = [&](unsigned threads) {
+        fs::remove_all(out);
+        fs::create_directory(out);
+        test::writeFile(out / "file7.bin", "mine");
+        platform::setLastWriteTime(platform::utf8ToUtf16((out / "file7.bin").string()), kTime3);
+        Run run;
+        std::ostringstream extractOut, extractErr, testOut, testErr;
+        ExtractRequest request{path, out.string(), {}, false, pluginFolder(), threads};
+        run.extractCode = runExtractCommand(request, extractOut, extractErr);
+        run.testCode = runTestCommand({path}, pluginFolder(), testOut, testErr, threads);
+        run.extractOut = extractOut.str();
+        run.extractErr = extractErr.str();
+        run.testOut = testOut.str();
+        run.testErr = testErr.str();
+        for (const auto& name : filesIn(out)) {
+            run.files[name] = {test::readFile(out / name), lastWriteTimeOf(out / name)};
+        }
+        return run;
+    };
+
+    const Run one = runWith(1);
+    EXPECT_EQ(one.extractCode, kExitError) << "a file was not replaced";
+    EXPECT_EQ(one.testCode, kExitFaults);
+    EXPECT_EQ(one.files.size(), 24u - 2u) << "all but the damaged and the undecodable entry";
+    EXPECT_EQ(one.files.at("file7.bin").first, bytesOf("mine"));
+    EXPECT_EQ(one.files.at("file5.bin").first, contents[5]);
+    EXPECT_EQ(one.files.at("file5.bin").second, kTime1 + 5);
+    EXPECT_TRUE(contains(one.extractErr, "entry 11 \"file10.bin\": not extracted: its data is damaged"))
+        << one.extractErr;
+    EXPECT_TRUE(contains(one.extractErr, "entry 8 \"file7.bin\": not extracted: a file of that name exists"))
+        << one.extractErr;
+    EXPECT_TRUE(contains(one.extractErr, "entry 12 \"file11.bin\": not extracted: the stored data decodes"))
+        << one.extractErr;
+    for (const unsigned threads : {2u, 7u}) {
+        const Run many = runWith(threads);
+        EXPECT_EQ(many.extractCode, one.extractCode) << threads;
+        EXPECT_EQ(many.extractOut, one.extractOut) << threads;
+        EXPECT_EQ(many.extractErr, one.extractErr) << threads;
+        EXPECT_EQ(many.testCode, one.testCode) << threads;
+        EXPECT_EQ(many.testOut, one.testOut) << threads;
+        EXPECT_EQ(many.testErr, one.testErr) << threads;
+        EXPECT_TRUE(many.files == one.files) << threads << " threads wrote other files";
+    }
 }
 
 TEST_F(ArchiveCommandsTest, ExtractNothingFromAnArchiveWithoutItsTable) {
