@@ -31,4 +31,9 @@ using DecodeProgress = std::function<void(uint64_t done)>;
 DecodedEntry decodeEntry(const archive::ArchiveEntry& entry, std::span<const std::byte> stored,
                          const DecodeProgress& progress = {});
 
+// The same, taking the stored bytes: Store and Not data, which a codec may transform in place,
+// becomes the decoded bytes without a second buffer.
+DecodedEntry decodeEntry(const archive::ArchiveEntry& entry, std::vector<std::byte>&& stored,
+                         const DecodeProgress& progress = {});
+
 }  // namespace lumbra::cli

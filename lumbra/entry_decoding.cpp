@@ -17,6 +17,33 @@ using archive::ArchiveEntry;
 // nothing is in flight (one large entry always goes).
 constexpr uint64_t kStoredBytesInFlight = 64u << 20;
 
+// Buffers handed back once their entry is dealt with, so that the next entries' bytes land in
+// memory the process has touched already instead of fresh pages.
+class SpareBuffers {
+public:
+    explicit SpareBuffers(size_t kept) : kept_(kept) {}
+
+    std::vector<std::byte> take() {
+        if (buffers_.empty()) return {};
+        std::vector<std::byte> buffer = std::move(buffers_.back());
+        buffers_.pop_back();
+        return buffer;
+    }
+    void giveBack(std::vector<std::byte>&& buffer) {
+        if (buffers_.size() < kept_ && buffer.capacity() > 0) buffers_.push_back(std::move(buffer));
+    }
+
+private:
+    size_t kept_;
+    std::vector<std::vector<std::byte>> buffers_;
+};
+
+std::vector<std::byte> readInto(OpenedArchive& archive, const ArchiveEntry& entry,
+                                std::vector<std::byte> buffer) {
+    archive::readStoredBytes(archive.source, entry, buffer);
+    return buffer;
+}
+
 unsigned threadsFor(unsigned wanted) {
     if (wanted != 0) return wanted;
     return std::max(1u, std::thread::hardware_concurrency());
@@ -90,7 +117,7 @@ private:
             Job* job = waiting_.front();
             waiting_.pop_front();
             lock.unlock();
-            DecodedEntry decoded = decodeEntry(*job->entry, job->stored);
+            DecodedEntry decoded = decodeEntry(*job->entry, std::move(job->stored));
             lock.lock();
             job->decoded = std::move(decoded);
             job->stored = {};
@@ -126,28 +153,33 @@ void decodeEntries(OpenedArchive& archive,
     progress.start("decoding " + archive.name, total);
     uint64_t done = 0;
 
-    if (threadsFor(threads) == 1 || chosen.size() < 2) {
+    const unsigned poolThreads = static_cast<unsigned>(std::min<size_t>(threadsFor(threads), chosen.size()));
+    SpareBuffers spares(2 * poolThreads + 1);
+    const auto handOver = [&](const ArchiveEntry& entry, DecodedEntry& decoded) {
+        done += entry.storedSize;
+        progress.update(done);
+        onDecoded(entry, decoded);
+        spares.giveBack(std::move(decoded.bytes));
+    };
+
+    if (poolThreads <= 1) {
         for (const ArchiveEntry* entry : chosen) {
-            const auto stored = archive::readStoredBytes(archive.source, *entry);
-            DecodedEntry decoded = decodeEntry(
-                *entry, stored, [&](uint64_t position) { progress.update(done + position); });
-            done += entry->storedSize;
-            progress.update(done);
-            onDecoded(*entry, decoded);
+            DecodedEntry decoded =
+                decodeEntry(*entry, readInto(archive, *entry, spares.take()),
+                            [&](uint64_t position) { progress.update(done + position); });
+            handOver(*entry, decoded);
         }
         return;
     }
 
-    DecodingPool pool(static_cast<unsigned>(std::min<size_t>(threadsFor(threads), chosen.size())));
+    DecodingPool pool(poolThreads);
     const auto handOverOldest = [&] {
         auto [entry, decoded] = pool.takeOldest();
-        done += entry->storedSize;
-        progress.update(done);
-        onDecoded(*entry, decoded);
+        handOver(*entry, decoded);
     };
     for (const ArchiveEntry* entry : chosen) {
         while (!pool.hasRoom()) handOverOldest();
-        pool.give(*entry, archive::readStoredBytes(archive.source, *entry));
+        pool.give(*entry, readInto(archive, *entry, spares.take()));
     }
     while (!pool.empty()) handOverOldest();
 }

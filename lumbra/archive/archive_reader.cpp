@@ -89,10 +89,15 @@ ArchiveIndex readArchive(ByteSource& source, const ReadProgress& progress) {
 }
 
 std::vector<std::byte> readStoredBytes(ByteSource& source, const ArchiveEntry& entry) {
-    if (!entry.dataSound) throw ReadError("the data of " + entryNumber(entry.index) + " is not sound");
-    std::vector<std::byte> bytes(entry.storedSize);
-    source.read(entry.dataFileOffset(), bytes);
+    std::vector<std::byte> bytes;
+    readStoredBytes(source, entry, bytes);
     return bytes;
+}
+
+void readStoredBytes(ByteSource& source, const ArchiveEntry& entry, std::vector<std::byte>& bytes) {
+    if (!entry.dataSound) throw ReadError("the data of " + entryNumber(entry.index) + " is not sound");
+    bytes.resize(entry.storedSize);
+    source.read(entry.dataFileOffset(), bytes);
 }
 
 }  // namespace lumbra::archive

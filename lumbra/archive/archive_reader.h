@@ -51,6 +51,8 @@ ArchiveIndex readArchive(ByteSource& source, const ReadProgress& progress = {});
 // The stored bytes of an entry whose data is sound (exactly storedSize bytes).
 // Throws ReadError when they cannot be read.
 std::vector<std::byte> readStoredBytes(ByteSource& source, const ArchiveEntry& entry);
+// The same into bytes, whose memory is reused when it is large enough.
+void readStoredBytes(ByteSource& source, const ArchiveEntry& entry, std::vector<std::byte>& bytes);
 
 // How faults and messages name an entry: its position counted from 1.
 std::string entryNumber(uint32_t index);
