@@ -54,7 +54,7 @@ unsigned threadsFor(unsigned wanted) {
 // source nor the callbacks need a lock. Destruction waits for the decodes under way.
 class DecodingPool {
 public:
-    explicit DecodingPool(unsigned threads) {
+    DecodingPool(unsigned threads, const DecodedEntryStep& afterDecoding) : afterDecoding_(afterDecoding) {
         for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
         maxJobs_ = 2 * threads;
     }
@@ -118,6 +118,7 @@ private:
             waiting_.pop_front();
             lock.unlock();
             DecodedEntry decoded = decodeEntry(*job->entry, std::move(job->stored));
+            if (afterDecoding_) afterDecoding_(*job->entry, decoded);
             lock.lock();
             job->decoded = std::move(decoded);
             job->stored = {};
@@ -126,6 +127,7 @@ private:
         }
     }
 
+    const DecodedEntryStep& afterDecoding_;
     std::mutex mutex_;
     std::condition_variable wake_;     // a job waits, or the pool stops
     std::condition_variable decoded_;  // a job is done
@@ -141,8 +143,8 @@ private:
 
 void decodeEntries(OpenedArchive& archive,
                    const std::function<bool(const ArchiveEntry&)>& wanted,
-                   const std::function<void(const ArchiveEntry&, DecodedEntry&)>& onDecoded,
-                   ProgressBar& progress, unsigned threads) {
+                   const DecodedEntryStep& onDecoded, ProgressBar& progress, unsigned threads,
+                   const DecodedEntryStep& afterDecoding) {
     std::vector<const ArchiveEntry*> chosen;
     uint64_t total = 0;
     for (const auto& entry : archive.index.entries) {
@@ -167,12 +169,13 @@ void decodeEntries(OpenedArchive& archive,
             DecodedEntry decoded =
                 decodeEntry(*entry, readInto(archive, *entry, spares.take()),
                             [&](uint64_t position) { progress.update(done + position); });
+            if (afterDecoding) afterDecoding(*entry, decoded);
             handOver(*entry, decoded);
         }
         return;
     }
 
-    DecodingPool pool(poolThreads);
+    DecodingPool pool(poolThreads, afterDecoding);
     const auto handOverOldest = [&] {
         auto [entry, decoded] = pool.takeOldest();
         handOver(*entry, decoded);

@@ -15,10 +15,13 @@ namespace lumbra::cli {
 //
 // threads decode at once (0: one per core). Whatever the count, the archive is read and
 // wanted and onDecoded are called on the calling thread, in table order, with the same
-// results; only a few entries wait decoded in memory at any time.
+// results; only a few entries wait decoded in memory at any time. afterDecoding, when given,
+// runs on the decoding thread right after each decode, before onDecoded: work that may run on
+// several threads at once because it touches nothing but what belongs to its entry.
+using DecodedEntryStep = std::function<void(const archive::ArchiveEntry&, DecodedEntry&)>;
 void decodeEntries(OpenedArchive& archive,
                    const std::function<bool(const archive::ArchiveEntry&)>& wanted,
-                   const std::function<void(const archive::ArchiveEntry&, DecodedEntry&)>& onDecoded,
-                   ProgressBar& progress, unsigned threads = 0);
+                   const DecodedEntryStep& onDecoded, ProgressBar& progress, unsigned threads = 0,
+                   const DecodedEntryStep& afterDecoding = {});
 
 }  // namespace lumbra::cli

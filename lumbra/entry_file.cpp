@@ -59,12 +59,20 @@ EntryFileWrite writeEntryFile(const std::u16string& path, std::span<const std::b
 EntryFileBatch::EntryFileBatch(std::u16string folder, bool replaceExisting)
     : folder_(std::move(folder)), replaceExisting_(replaceExisting) {}
 
-void EntryFileBatch::add(const std::u16string& path, std::span<const std::byte> bytes,
-                         uint64_t lastWriteTime) {
+StagedEntryFile stageEntryFile(const std::u16string& path, std::span<const std::byte> bytes) {
     auto file = writtenTemporary(path, bytes);
     if (file && !file->finishWriting()) file.reset();
-    pending_.push_back({path, lastWriteTime, std::move(file)});
-    pendingBytes_ += bytes.size();
+    return {std::move(file), bytes.size()};
+}
+
+void EntryFileBatch::add(const std::u16string& path, std::span<const std::byte> bytes,
+                         uint64_t lastWriteTime) {
+    add(path, stageEntryFile(path, bytes), lastWriteTime);
+}
+
+void EntryFileBatch::add(const std::u16string& path, StagedEntryFile staged, uint64_t lastWriteTime) {
+    pendingBytes_ += staged.size;
+    pending_.push_back({path, lastWriteTime, std::move(staged.file)});
 }
 
 bool EntryFileBatch::full() const {

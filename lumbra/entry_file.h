@@ -30,6 +30,16 @@ EntryFileWrite writeWholeFile(const std::u16string& path, std::span<const std::b
 EntryFileWrite writeEntryFile(const std::u16string& path, std::span<const std::byte> bytes,
                               uint64_t lastWriteTime, bool replaceExisting);
 
+// An entry's bytes written under a temporary name beside its target, not yet durable nor named;
+// made on any thread, handed to an EntryFileBatch.
+struct StagedEntryFile {
+    std::optional<platform::ReplacingFile> file;  // nullopt when writing failed (nothing is left)
+    uint64_t size = 0;
+};
+
+// Writes bytes beside path (UTF-16, as the file system names it) for EntryFileBatch::add.
+StagedEntryFile stageEntryFile(const std::u16string& path, std::span<const std::byte> bytes);
+
 // Writes many entry files of one folder with the promise of writeEntryFile, but one sync for
 // all of them instead of one per file: each file is written under a temporary name, the file
 // system is synced once, and only then does each get its name. So a name never holds bytes
@@ -43,6 +53,8 @@ public:
     // Writes bytes under a temporary name beside path; the outcome comes from commit(), in the
     // order of the calls (a write that fails here is `failed` there).
     void add(const std::u16string& path, std::span<const std::byte> bytes, uint64_t lastWriteTime);
+    // The same for bytes that stageEntryFile wrote beside path.
+    void add(const std::u16string& path, StagedEntryFile staged, uint64_t lastWriteTime);
 
     // Whether so much waits that commit() should run before more is added.
     bool full() const;

@@ -55,7 +55,8 @@ public:
           err_(err),
           progress_(err, ProgressBar::wanted(archive.source.size())),
           folder_(platform::utf8ToUtf16(request.outputDirectory)),
-          batch_(folder_, request.overwrite) {
+          batch_(folder_, request.overwrite),
+          staged_(archive.index.entries.size()) {
         if (!folder_.empty() && folder_.back() != u'/' && folder_.back() != u'\\') folder_ += u'/';
     }
 
@@ -67,7 +68,8 @@ public:
         decodeEntries(
             archive_, [&](const ArchiveEntry& entry) { return chosen.contains(entry.index) && accept(entry); },
             [&](const ArchiveEntry& entry, DecodedEntry& decoded) { write(entry, decoded); },
-            progress_, request_.threads);
+            progress_, request_.threads,
+            [&](const ArchiveEntry& entry, DecodedEntry& decoded) { stage(entry, decoded); });
         nameWrittenFiles();
         return result_;
     }
@@ -102,12 +104,20 @@ private:
         return true;
     }
 
+    // Runs on the decoding threads: writing the files is spread over them too. Each touches
+    // only its entry's slot, and targets_ is not changed once decoding starts.
+    void stage(const ArchiveEntry& entry, const DecodedEntry& decoded) {
+        if (decoded.ok()) staged_[entry.index].emplace(stageEntryFile(targets_.at(entry.index), decoded.bytes));
+    }
+
     void write(const ArchiveEntry& entry, const DecodedEntry& decoded) {
         if (!decoded.ok()) {
             handled_.push_back({&entry, decoded.fault});
             return;
         }
-        batch_.add(targets_.at(entry.index), decoded.bytes, entry.lastWriteTime);
+        std::optional<StagedEntryFile>& staged = staged_[entry.index];
+        batch_.add(targets_.at(entry.index), std::move(*staged), entry.lastWriteTime);
+        staged.reset();
         handled_.push_back({&entry, {}});
         if (batch_.full()) nameWrittenFiles();
     }
@@ -163,6 +173,7 @@ private:
     std::set<std::u16string> claimedNames_;
     std::map<uint32_t, std::u16string> targets_;
     EntryFileBatch batch_;
+    std::vector<std::optional<StagedEntryFile>> staged_;  // by entry index, from stage() to write()
     std::vector<Handled> handled_;
     ExitCode result_ = kExitSound;
     size_t written_ = 0;
