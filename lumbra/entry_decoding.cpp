@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -78,7 +79,7 @@ public:
     bool empty() const { return jobs_.empty(); }
 
     void give(const ArchiveEntry& entry, std::vector<std::byte> stored) {
-        auto job = std::make_unique<Job>(Job{&entry, std::move(stored), {}, false});
+        auto job = std::make_unique<Job>(Job{&entry, std::move(stored), {}, false, nullptr});
         storedInFlight_ += entry.storedSize;
         {
             std::lock_guard lock(mutex_);
@@ -88,7 +89,7 @@ public:
         wake_.notify_one();
     }
 
-    // The oldest entry given, once it is decoded.
+    // The oldest entry given, once it is decoded; throws what its decoding threw.
     std::pair<const ArchiveEntry*, DecodedEntry> takeOldest() {
         std::unique_ptr<Job> job;
         {
@@ -98,6 +99,7 @@ public:
             jobs_.pop_front();
         }
         storedInFlight_ -= job->entry->storedSize;
+        if (job->failure) std::rethrow_exception(job->failure);
         return {job->entry, std::move(job->decoded)};
     }
 
@@ -107,6 +109,7 @@ private:
         std::vector<std::byte> stored;
         DecodedEntry decoded;
         bool done;
+        std::exception_ptr failure;
     };
 
     void work() {
@@ -117,10 +120,17 @@ private:
             Job* job = waiting_.front();
             waiting_.pop_front();
             lock.unlock();
-            DecodedEntry decoded = decodeEntry(*job->entry, std::move(job->stored));
-            if (afterDecoding_) afterDecoding_(*job->entry, decoded);
+            DecodedEntry decoded;
+            std::exception_ptr failure;
+            try {
+                decoded = decodeEntry(*job->entry, std::move(job->stored));
+                if (afterDecoding_) afterDecoding_(*job->entry, decoded);
+            } catch (...) {
+                failure = std::current_exception();  // the caller's thread throws it
+            }
             lock.lock();
             job->decoded = std::move(decoded);
+            job->failure = failure;
             job->stored = {};
             job->done = true;
             decoded_.notify_all();
