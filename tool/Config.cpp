@@ -76,6 +76,7 @@ bool TConfig::LoadFromText(std::u16string_view text) {
         EnableConfirmDelete = general.Switch(u"EnableConfirmDelete");
         EnableWarningOnAddFailed = general.Switch(u"EnableWarningOnAddFailed");
         MaxFileCount = std::max(general.Integer(u"MaxFileCount", 200), 0);
+        BuildThreads = std::max(general.Integer(u"BuildThreads", 0), 0);
         LumbraManagerPluginDirectory =
             general.String(u"LumbraManagerPluginDirectory", u"LumbraManagerPlugin/");
         DefaultEncodeType = general.Clamped(u"DefaultEncodeType", 0, kHighestEncodeType);

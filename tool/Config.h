@@ -41,6 +41,8 @@ public:
     bool EnableConfirmDelete = true;
     bool EnableWarningOnAddFailed = true;
     int32_t MaxFileCount = 200;
+    // Threads that read and encode a build's entries: 0 for one per core, never negative.
+    int32_t BuildThreads = 0;
     // Handed to the manager unchanged: a prefix that needs its trailing separator, relative to
     // the current directory.
     std::u16string LumbraManagerPluginDirectory = u"LumbraManagerPlugin/";
