@@ -34,7 +34,7 @@ bool ArchiveBuild::Fail(std::u16string_view message) const {
 }
 
 bool ArchiveBuild::Fail(const TBrimforgeTargetFileInfo& record,
-                        const PreparationFailure& failure) const {
+                        const StepFailure& failure) const {
     if (!failure.namesFile) return Fail(failure.message);
     return Fail(text::fileFailure(record.FileFullPath, failure.message));
 }
@@ -67,13 +67,20 @@ bool ArchiveBuild::Run(const ArchiveBuildRequest& request) {
 
     for (uint32_t index = 0; index < count; ++index) {
         PreparedEntry entry = pool->Take(index);
-        if (!RecordEntry(index, records[index], entry)) return false;
-        // The move keeps the bytes where the packer was told they are.
-        buffers[index] = std::move(entry.bytes);
-        if (request.progress != nullptr &&
-            request.progress(request.userData, static_cast<int32_t>(index),
-                             static_cast<int32_t>(count)) == 0) {
-            return Fail(text::kBuildCancelledByUser);
+        std::optional<StepFailure> failure = RecordEntry(index, records[index], entry);
+        if (!failure) {
+            // The move keeps the bytes where the packer was told they are.
+            buffers[index] = std::move(entry.bytes);
+            if (request.progress != nullptr &&
+                request.progress(request.userData, static_cast<int32_t>(index),
+                                 static_cast<int32_t>(count)) == 0) {
+                failure = StepFailure{text::kBuildCancelledByUser};
+            }
+        }
+        if (failure) {
+            // No new entries while the message waits for the user.
+            pool->Stop();
+            return Fail(records[index], *failure);
         }
     }
     manager_.ResolvePosition();
@@ -82,9 +89,10 @@ bool ArchiveBuild::Run(const ArchiveBuildRequest& request) {
     return true;
 }
 
-bool ArchiveBuild::RecordEntry(uint32_t index, const TBrimforgeTargetFileInfo& record,
-                               PreparedEntry& entry) {
-    if (entry.failure) return Fail(record, *entry.failure);
+std::optional<StepFailure> ArchiveBuild::RecordEntry(uint32_t index,
+                                                     const TBrimforgeTargetFileInfo& record,
+                                                     const PreparedEntry& entry) {
+    if (entry.failure) return entry.failure;
 
     // The entry checksum stays with the manager's hash slot, on this thread, so that a build
     // asks the slot exactly what a build on one thread asks.
@@ -93,14 +101,12 @@ bool ArchiveBuild::RecordEntry(uint32_t index, const TBrimforgeTargetFileInfo& r
     if (manager_.InitHashValue(kEntryCrcSlot) != 0) {
         crcFlag = 1;
         if (manager_.ComputeHash(kEntryCrcSlot, entry.bytes.data(), entry.storedSize) == 0) {
-            return Fail(text::kCrcComputeFailed);
+            return StepFailure{text::kCrcComputeFailed};
         }
-        if (manager_.GetHashValue(kEntryCrcSlot, &crc) == 0) return Fail(text::kCrcGetFailed);
+        if (manager_.GetHashValue(kEntryCrcSlot, &crc) == 0) return StepFailure{text::kCrcGetFailed};
     }
 
-    if (!entry.lastWrite) {
-        return Fail(record, PreparationFailure{text::kLastWriteTimeFailed, true});
-    }
+    if (!entry.lastWrite) return StepFailure{text::kLastWriteTimeFailed, true};
 
     const auto name = lumbra::platform::toArchiveCodePage(record.Name);
     const auto ext = lumbra::platform::toArchiveCodePage(record.Ext);
@@ -108,9 +114,9 @@ bool ArchiveBuild::RecordEntry(uint32_t index, const TBrimforgeTargetFileInfo& r
         manager_.SetPackingInfoA(index, name->c_str(), ext->c_str(), entry.decodedSize,
                                  entry.storedSize, record.EncodeType, crcFlag, crc,
                                  &*entry.lastWrite, entry.bytes.data()) == 0) {
-        return Fail(text::kPackingInfoFailed);
+        return StepFailure{text::kPackingInfoFailed};
     }
-    return true;
+    return std::nullopt;
 }
 
 }  // namespace brimforge

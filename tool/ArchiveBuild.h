@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -33,10 +34,10 @@ public:
     bool Run(const ArchiveBuildRequest& request);
 
 private:
-    bool RecordEntry(uint32_t index, const TBrimforgeTargetFileInfo& record,
-                     PreparedEntry& entry);
+    std::optional<StepFailure> RecordEntry(uint32_t index, const TBrimforgeTargetFileInfo& record,
+                                           const PreparedEntry& entry);
     bool Fail(std::u16string_view message) const;
-    bool Fail(const TBrimforgeTargetFileInfo& record, const PreparationFailure& failure) const;
+    bool Fail(const TBrimforgeTargetFileInfo& record, const StepFailure& failure) const;
 
     const LumbraManagerFunctions& manager_;
     WindowHandle owner_;

@@ -56,10 +56,10 @@ EntryBuffer SourceBuffer::Take() {
 PreparedEntry EntryPreparer::Prepare(const TBrimforgeTargetFileInfo& record) {
     PreparedEntry entry;
     if (manager_.IsSupportedEncodeType(kAnyPlugin, record.EncodeType, record.CompressionLevel) == 0) {
-        entry.failure = PreparationFailure{text::kUnsupportedEncodeType};
+        entry.failure = StepFailure{text::kUnsupportedEncodeType};
         return entry;
     }
-    const PreparationFailure cannotOpen{text::kFileOpenFailed, true};
+    const StepFailure cannotOpen{text::kFileOpenFailed, true};
     try {
         if (!source_.Read(record.FileFullPath)) {
             entry.failure = cannotOpen;
@@ -76,13 +76,13 @@ PreparedEntry EntryPreparer::Prepare(const TBrimforgeTargetFileInfo& record) {
     return entry;
 }
 
-std::optional<PreparationFailure> EntryPreparer::Encode(const TBrimforgeTargetFileInfo& record,
+std::optional<StepFailure> EntryPreparer::Encode(const TBrimforgeTargetFileInfo& record,
                                                         PreparedEntry& entry) {
     const uint32_t decodedSize = source_.length();
     uint32_t capacity = 0;
     if (manager_.GetMaximumEncodedLength(kAnyPlugin, record.EncodeType, record.CompressionLevel,
                                          decodedSize, &capacity) == 0) {
-        return PreparationFailure{text::kMaximumEncodedLengthFailed};
+        return StepFailure{text::kMaximumEncodedLengthFailed};
     }
     const bool inPlace = EncodesInPlace(record.EncodeType) && capacity <= decodedSize;
     EntryBuffer encoded;
@@ -90,7 +90,7 @@ std::optional<PreparationFailure> EntryPreparer::Encode(const TBrimforgeTargetFi
         encoded = source_.Take();
     } else {
         auto allocated = EntryBuffer::Allocate(capacity);
-        if (!allocated) return PreparationFailure{text::kMemoryAllocationFailed};
+        if (!allocated) return StepFailure{text::kMemoryAllocationFailed};
         encoded = std::move(*allocated);
     }
     const std::byte* source = inPlace ? encoded.data() : source_.data();
@@ -99,7 +99,7 @@ std::optional<PreparationFailure> EntryPreparer::Encode(const TBrimforgeTargetFi
     if (manager_.Encode(kAnyPlugin, record.EncodeType, record.CompressionLevel, source,
                         decodedSize, encoded.data(), &length, nullptr, 0) == 0 ||
         length > capacity) {
-        return PreparationFailure{text::kEncodeFailed};
+        return StepFailure{text::kEncodeFailed};
     }
     encoded.ShrinkTo(length);
     entry.bytes = std::move(encoded);
@@ -108,13 +108,13 @@ std::optional<PreparationFailure> EntryPreparer::Encode(const TBrimforgeTargetFi
     return std::nullopt;
 }
 
-std::optional<PreparationFailure> EntryPreparer::TakePreEncoded(
+std::optional<StepFailure> EntryPreparer::TakePreEncoded(
     const TBrimforgeTargetFileInfo& record, PreparedEntry& entry) {
     const uint32_t storedSize = source_.length();
     uint32_t decodedSize = 0;
     if (manager_.GetDecodedLength(kAnyPlugin, record.EncodeType, source_.data(), storedSize,
                                   &decodedSize) == 0) {
-        return PreparationFailure{text::kDecodedLengthFailed};
+        return StepFailure{text::kDecodedLengthFailed};
     }
     // The file's bytes are stored unchanged, so the buffer they were read into is the entry's.
     entry.bytes = source_.Take();

@@ -34,14 +34,14 @@ private:
 };
 
 // A failed step: the message to show, which for the file steps follows the file's path.
-struct PreparationFailure {
+struct StepFailure {
     std::u16string_view message;
     bool namesFile = false;
 };
 
 struct PreparedEntry {
     // Set when a step failed; the fields below are then not filled.
-    std::optional<PreparationFailure> failure;
+    std::optional<StepFailure> failure;
     EntryBuffer bytes;  // the stored bytes, exactly storedSize of them
     uint32_t decodedSize = 0;
     uint32_t storedSize = 0;
@@ -58,9 +58,9 @@ public:
     PreparedEntry Prepare(const TBrimforgeTargetFileInfo& record);
 
 private:
-    std::optional<PreparationFailure> Encode(const TBrimforgeTargetFileInfo& record,
+    std::optional<StepFailure> Encode(const TBrimforgeTargetFileInfo& record,
                                              PreparedEntry& entry);
-    std::optional<PreparationFailure> TakePreEncoded(const TBrimforgeTargetFileInfo& record,
+    std::optional<StepFailure> TakePreEncoded(const TBrimforgeTargetFileInfo& record,
                                                      PreparedEntry& entry);
 
     const LumbraManagerFunctions& manager_;

@@ -18,7 +18,7 @@ PreparationPool::PreparationPool(const LumbraManagerFunctions& manager,
     // More threads than entries would only wait.
     const size_t count = std::min<size_t>(threads, records.size());
     if (count <= 1) return;
-    slots_.resize(count);
+    slots_.resize(records.size());
     threads_.reserve(count);
     try {
         for (size_t i = 0; i < count; ++i) threads_.emplace_back(&PreparationPool::Work, this);
@@ -28,32 +28,24 @@ PreparationPool::PreparationPool(const LumbraManagerFunctions& manager,
 }
 
 PreparationPool::~PreparationPool() {
-    {
-        const std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    claimable_.notify_all();
+    Stop();
     for (std::thread& thread : threads_) thread.join();
 }
 
-bool PreparationPool::MayClaim() const {
-    return nextToClaim_ < records_.size() && nextToClaim_ < nextToTake_ + slots_.size();
+void PreparationPool::Stop() {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
 }
 
 void PreparationPool::Work() {
     EntryPreparer preparer(manager_);
     std::unique_lock lock(mutex_);
-    for (;;) {
-        claimable_.wait(lock, [this] {
-            return stopping_ || MayClaim() || nextToClaim_ == records_.size();
-        });
-        if (stopping_ || nextToClaim_ == records_.size()) return;
+    while (!stopping_ && nextToClaim_ < records_.size()) {
         const uint32_t index = nextToClaim_++;
         lock.unlock();
         PreparedEntry entry = preparer.Prepare(records_[index]);
         lock.lock();
-        if (stopping_) return;
-        slots_[index % slots_.size()] = std::move(entry);
+        slots_[index] = std::move(entry);
         prepared_.notify_one();
     }
 }
@@ -61,13 +53,10 @@ void PreparationPool::Work() {
 PreparedEntry PreparationPool::Take(uint32_t index) {
     if (threads_.empty()) return callingThreadPreparer_.Prepare(records_[index]);
     std::unique_lock lock(mutex_);
-    std::optional<PreparedEntry>& slot = slots_[index % slots_.size()];
+    std::optional<PreparedEntry>& slot = slots_[index];
     prepared_.wait(lock, [&slot] { return slot.has_value(); });
     PreparedEntry entry = std::move(*slot);
     slot.reset();
-    nextToTake_ = index + 1;
-    lock.unlock();
-    claimable_.notify_one();
     return entry;
 }
 

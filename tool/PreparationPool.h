@@ -1,7 +1,8 @@
 // Prepares the entries of a build on a pool of threads, ahead of the thread that records them,
-// and hands them over in list order. At most `threads` entries are prepared or waiting at any
-// time, so that the memory in flight stays near threads x (largest source + its encoded
-// capacity) on top of the stored bytes that the packer keeps anyway.
+// and hands them over in list order. The threads run as far ahead as there are entries: one
+// slow entry at the head must not leave the others idle. The memory this takes beyond the
+// stored bytes, which the packer keeps anyway, is one source buffer and one encode buffer per
+// thread: threads x (largest source + its encoded capacity).
 #pragma once
 
 #include <condition_variable>
@@ -35,21 +36,22 @@ public:
     // order, each once, from 0.
     PreparedEntry Take(uint32_t index);
 
+    // No entry is started any more; those under way are finished and dropped. For a build that
+    // has failed, before its message waits for the user.
+    void Stop();
+
 private:
     void Work();
-    bool MayClaim() const;
 
     const LumbraManagerFunctions& manager_;
     std::span<const TBrimforgeTargetFileInfo> records_;
     EntryPreparer callingThreadPreparer_;
 
     std::mutex mutex_;
-    std::condition_variable claimable_;  // for the threads: a slot of the window came free
-    std::condition_variable prepared_;   // for the taker: an entry came in
-    // Entry i waits in slots_[i % slots_.size()]; one slot per thread is the window.
+    std::condition_variable prepared_;  // for the taker: an entry came in
+    // Entry i waits in slots_[i] from the moment it is prepared until it is taken.
     std::vector<std::optional<PreparedEntry>> slots_;
     uint32_t nextToClaim_ = 0;
-    uint32_t nextToTake_ = 0;
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };
