@@ -36,8 +36,8 @@ public:
     // order, each once, from 0.
     PreparedEntry Take(uint32_t index);
 
-    // No entry is started any more; those under way are finished and dropped. For a build that
-    // has failed, before its message waits for the user.
+    // No entry is started any more; those under way are finished. For a build that has
+    // failed, before its message waits for the user; Take is not called after it.
     void Stop();
 
 private:
