@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/bench_arguments.h"
 #include "common/crc16.h"
 
 namespace {
@@ -28,8 +29,14 @@ double gigabytesPerSecond(size_t bytes, const std::function<void()>& run) {
 
 }  // namespace
 
+// zlib's crc32 takes the length as a 32-bit count.
+constexpr lumbra::bench::CountArgument kArguments[] = {{"MiB", 64, 4095}};
+constexpr const char* kUsage =
+    "Usage: crc16_bench [MiB]\n"
+    "  MiB  size of the random buffer, 1 to 4095 (default 64); twice as much memory is used\n";
+
 int main(int argc, char** argv) {
-    const size_t mebibytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 64;
+    const size_t mebibytes = lumbra::bench::countArgumentsOrExit(argc, argv, kArguments, kUsage)[0];
     const size_t size = mebibytes << 20;
     std::vector<unsigned char> buffer(size), copy(size);
     std::mt19937 random(1);

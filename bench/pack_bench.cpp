@@ -17,9 +17,11 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "bench/bench_arguments.h"
 #include "platform/child_process.h"
 
 namespace {
@@ -253,20 +255,32 @@ void print(const std::vector<Row>& rows, const Tree& tree) {
 
 }  // namespace
 
+constexpr lumbra::bench::CountArgument kArguments[] = {{"MiB", 300, 1 << 20},
+                                                       {"files", 3000, 10'000'000}};
+constexpr const char* kUsage =
+    "Usage: pack_bench [MiB] [files]\n"
+    "       pack_bench --tree DIR\n"
+    "  MiB    size of the generated tree, 1 to 1048576 (default 300)\n"
+    "  files  the least number of files in it, 1 to 10000000 (default 3000)\n"
+    "  DIR    a folder whose regular files are packed instead\n";
+
 int main(int argc, char** argv) {
+    const bool givenTree = argc == 3 && std::string_view(argv[1]) == "--tree";
+    const auto arguments = givenTree ? std::vector<uint64_t>{}
+                                     : lumbra::bench::countArgumentsOrExit(argc, argv, kArguments, kUsage);
     const fs::path work = fs::temp_directory_path() / "lumbra-pack-bench";
     fs::remove_all(work);
     fs::create_directories(work);
     Tree tree;
-    if (argc > 2 && std::string(argv[1]) == "--tree") {
+    if (givenTree) {
         tree = scanTree(fs::absolute(argv[2]));
         if (tree.files.empty()) {
             std::fprintf(stderr, "pack_bench: no regular files under %s\n", argv[2]);
             return 1;
         }
     } else {
-        const uint64_t mebibytes = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 300;
-        const size_t fileCount = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 3000;
+        const uint64_t mebibytes = arguments[0];
+        const size_t fileCount = arguments[1];
         std::printf("generating %llu MiB in at least %zu files under %s ...\n",
                     static_cast<unsigned long long>(mebibytes), fileCount, work.c_str());
         std::fflush(stdout);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_arguments.h"
 #include "bench/bench_corpus.h"
 #include "plugins/common/codec.h"
 #include "plugins/quenza/decoder.h"
@@ -205,8 +206,13 @@ void printTable(const std::vector<Corpus>& corpora, const std::vector<Row>& rows
 
 }  // namespace
 
+constexpr lumbra::bench::CountArgument kArguments[] = {{"MiB", 4, 1024}};
+constexpr const char* kUsage =
+    "Usage: quenza_bench [MiB]\n"
+    "  MiB  the most taken from each corpus, 1 to 1024 (default 4)\n";
+
 int main(int argc, char** argv) {
-    const size_t mebibytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 4;
+    const size_t mebibytes = lumbra::bench::countArgumentsOrExit(argc, argv, kArguments, kUsage)[0];
     const std::vector<Corpus> corpora = lumbra::bench::standardCorpora(mebibytes << 20);
 
     std::printf("Corpora, up to %zu MiB each. MB/s: 10^6 bytes of plain data per second of "

@@ -26,7 +26,9 @@ function(lumbra_limit_exports target)
     string(APPEND patterns "    ${prefix}*;\n")
   endforeach()
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports.map)
-  file(WRITE ${script} "{\n  global:\n${patterns}  local: *;\n};\n")
+  # Written only when its text changes: the script is a link dependency, and a fresh time stamp
+  # on every configure would relink the library each time.
+  file(CONFIGURE OUTPUT ${script} CONTENT "{\n  global:\n${patterns}  local: *;\n};\n" @ONLY)
   target_link_options(${target} PRIVATE "LINKER:--version-script=${script}")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
 endfunction()

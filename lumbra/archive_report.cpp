@@ -1,5 +1,6 @@
 #include "lumbra/archive_report.h"
 
+#include "lumbra/counted_noun.h"
 #include "lumbra/entry_names.h"
 #include "lumbra/paths.h"
 
@@ -37,7 +38,9 @@ void printFaults(std::ostream& out, const OpenedArchive& archive) {
         out << "byte " << fault.offset << ": " << fault.message << '\n';
     }
     const uint64_t hidden = archive.index.faults.total() - faults.size();
-    if (hidden > 0) out << archive.name << ": " << hidden << " more faults not shown\n";
+    if (hidden > 0) {
+        out << archive.name << ": " << countedNoun(hidden, "more fault", "more faults") << " not shown\n";
+    }
 }
 
 void addEntryFault(OpenedArchive& archive, const archive::ArchiveEntry& entry,

@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "common/case_folding.h"
 #include "platform/text_encoding.h"
 #include "platform/utf16.h"
 
@@ -65,6 +66,13 @@ ExtractionName extractionName(const archive::ArchiveEntry& entry) {
     std::string refusal = refusalOf(fileName);
     if (!refusal.empty()) return {{}, std::move(refusal)};
     return {std::move(fileName), {}};
+}
+
+std::u16string sameFileKey(std::u16string_view fileName) {
+    const size_t end = fileName.find_last_not_of(u". ");
+    std::u16string key(fileName.substr(0, end == std::u16string_view::npos ? 0 : end + 1));
+    std::transform(key.begin(), key.end(), key.begin(), foldCase);
+    return key;
 }
 
 }  // namespace lumbra::cli

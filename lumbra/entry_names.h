@@ -28,4 +28,10 @@ struct ExtractionName {
 // (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with any extension) on every system alike.
 ExtractionName extractionName(const archive::ArchiveEntry& entry);
 
+// The form in which two file names are equal when Windows, or any file system that ignores
+// case, takes them for the same file: letter case folded as the packing tool folds it, and
+// trailing dots and blanks dropped ("a.txt." is "a.txt" there). Names given on the command line
+// are matched in this form too.
+std::u16string sameFileKey(std::u16string_view fileName);
+
 }  // namespace lumbra::cli

@@ -1,17 +1,16 @@
 #include "lumbra/extract_command.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
 
 #include "lumbra/archive_report.h"
+#include "lumbra/counted_noun.h"
 #include "lumbra/entry_decoding.h"
+#include "lumbra/entry_file.h"
 #include "lumbra/entry_names.h"
 #include "lumbra/paths.h"
 #include "lumbra/plugin_session.h"
-#include "platform/file_status.h"
-#include "platform/replacing_file.h"
 #include "platform/text_encoding.h"
 #include "platform/utf16.h"
 
@@ -21,14 +20,9 @@ namespace {
 namespace fs = std::filesystem;
 using archive::ArchiveEntry;
 
-std::u16string foldedAscii(std::u16string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](char16_t c) {
-        return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
-    });
-    return text;
-}
-
-// The entries the request names, or all; a name that matches nothing is a usage error.
+// The entries the request names, or all; a name that matches nothing is a usage error. Names
+// match as the target file system compares them, so that what extract would refuse as a clash
+// is also what one name picks.
 std::optional<std::set<uint32_t>> chooseEntries(const ExtractRequest& request,
                                                 const std::vector<ArchiveEntry>& entries,
                                                 std::ostream& err) {
@@ -39,9 +33,10 @@ std::optional<std::set<uint32_t>> chooseEntries(const ExtractRequest& request,
     }
     bool allFound = true;
     for (const auto& name : request.entryNames) {
+        const std::u16string wanted = sameFileKey(platform::utf8ToUtf16(name));
         bool found = false;
         for (const auto& entry : entries) {
-            if (displayName(entry) != name) continue;
+            if (sameFileKey(platform::utf8ToUtf16(displayName(entry))) != wanted) continue;
             chosen.insert(entry.index);
             found = true;
         }
@@ -82,7 +77,7 @@ private:
     bool accept(const ArchiveEntry& entry) {
         const ExtractionName name = extractionName(entry);
         if (!name.usable()) return refuse(entry, kExitFaults, name.refusal);
-        if (!claimedNames_.insert(foldedAscii(name.fileName)).second) {
+        if (!claimedNames_.insert(sameFileKey(name.fileName)).second) {
             return refuse(entry, kExitFaults, "an earlier entry has the same name");
         }
         const std::u16string target = folder_ + name.fileName;
@@ -94,7 +89,7 @@ private:
         if (fs::exists(status) && !request_.overwrite) {
             return refuse(entry, kExitError, "a file of that name exists (-f replaces it)");
         }
-        targets_[entry.index] = {target, *native};
+        targets_[entry.index] = target;
         return true;
     }
 
@@ -103,14 +98,19 @@ private:
             refuse(entry, kExitFaults, decoded.fault);
             return;
         }
-        const auto& [target, native] = targets_.at(entry.index);
-        auto file = platform::ReplacingFile::create(native);
-        if (!file || !file->write(decoded.bytes) || !file->commit()) {
-            refuse(entry, kExitError, "writing " + toText(fs::path(native)) + " failed");
-            return;
-        }
-        if (!platform::setLastWriteTime(target, entry.lastWriteTime)) {
-            problem(entry, kExitError, "its last-write time could not be set");
+        const std::u16string& target = targets_.at(entry.index);
+        switch (writeEntryFile(target, decoded.bytes, entry.lastWriteTime, request_.overwrite)) {
+            case EntryFileWrite::written:
+                break;
+            case EntryFileWrite::timeNotSet:
+                problem(entry, kExitError, "its last-write time could not be set");
+                break;
+            case EntryFileWrite::targetExists:
+                refuse(entry, kExitError, "a file of that name exists (-f replaces it)");
+                return;
+            case EntryFileWrite::failed:
+                refuse(entry, kExitError, "writing " + platform::utf16ToUtf8(target) + " failed");
+                return;
         }
         ++written_;
     }
@@ -133,24 +133,16 @@ private:
     ProgressBar progress_;
     std::u16string folder_;
     std::set<std::u16string> claimedNames_;
-    std::map<uint32_t, std::pair<std::u16string, std::string>> targets_;
+    std::map<uint32_t, std::u16string> targets_;
     ExitCode result_ = kExitSound;
     size_t written_ = 0;
 };
 
-bool prepareFolder(const std::string& folder, std::ostream& err) {
-    std::error_code error;
-    const fs::path path = toPath(folder);
-    fs::create_directories(path, error);
-    if (fs::is_directory(path)) return true;
-    err << "lumbra: cannot use " << folder << " as the output folder"
-        << (error ? ": " + error.message() : std::string()) << '\n';
-    return false;
-}
-
 }  // namespace
 
 ExitCode runExtractCommand(const ExtractRequest& request, std::ostream& out, std::ostream& err) {
+    const PluginSession plugins(request.pluginDirectory);
+    requireLoadedPlugins(plugins);
     auto archive = openArchive(request.archivePath, err);
     if (!archive) return kExitError;
     ExitCode result = archive->index.sound() ? kExitSound : kExitFaults;
@@ -159,13 +151,8 @@ ExitCode runExtractCommand(const ExtractRequest& request, std::ostream& out, std
 
     const auto chosen = chooseEntries(request, archive->index.entries, err);
     if (!chosen) return kExitError;
-    if (!prepareFolder(request.outputDirectory, err)) return kExitError;
+    if (!prepareOutputFolder(request.outputDirectory, err)) return kExitError;
 
-    const PluginSession plugins(request.pluginDirectory);
-    if (plugins.status() != PluginLoadStatus::loaded) {
-        err << "lumbra: no plug-in could be loaded from " << plugins.directoryPrefix()
-            << "; no entry can be decoded\n";
-    }
     Extraction extraction(request, *archive, err);
     try {
         result = worse(result, extraction.run(*chosen));
@@ -173,8 +160,8 @@ ExitCode runExtractCommand(const ExtractRequest& request, std::ostream& out, std
         err << "lumbra: " << request.archivePath << ": " << error.what() << '\n';
         return kExitError;
     }
-    out << "extracted " << extraction.written() << " of " << chosen->size()
-        << (chosen->size() == 1 ? " entry" : " entries") << " to " << request.outputDirectory
+    out << "extracted " << extraction.written() << " of "
+        << countedNoun(chosen->size(), "entry", "entries") << " to " << request.outputDirectory
         << '\n';
     return result;
 }

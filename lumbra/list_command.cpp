@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "lumbra/archive_report.h"
+#include "lumbra/counted_noun.h"
+#include "lumbra/display_width.h"
 #include "lumbra/encode_type_name.h"
 #include "lumbra/entry_names.h"
 #include "lumbra/file_time_text.h"
@@ -11,8 +13,7 @@
 namespace lumbra::cli {
 namespace {
 
-// Wide enough for 21 + 1 + 3 bytes. A double-byte character of the archive code page is as
-// wide on a terminal as its two bytes, so the stored length measures the shown width.
+// Wide enough for 21 + 1 + 3 bytes: no character of a name takes more columns than bytes.
 constexpr size_t kNameColumn = 26;
 
 std::string ratioText(uint64_t stored, uint64_t decoded) {
@@ -50,16 +51,14 @@ std::string formatEntryTable(const archive::ArchiveIndex& archive) {
         << "Type             Decoded      Stored   Ratio  CRC   Last written\n";
     uint64_t decodedTotal = 0, storedTotal = 0;
     for (const auto& entry : archive.entries) {
-        const size_t storedLength =
-            entry.nameLength + (entry.extensionLength > 0 ? 1u + entry.extensionLength : 0u);
-        row(out, displayName(entry), storedLength, encodeTypeName(entry.encodeType),
+        const std::string name = displayName(entry);
+        row(out, name, displayWidth(name), encodeTypeName(entry.encodeType),
             entry.decodedSize, entry.storedSize, crcText(entry),
             formatLocalTime(entry.lastWriteTime));
         decodedTotal += entry.decodedSize;
         storedTotal += entry.storedSize;
     }
-    const std::string count = std::to_string(archive.entries.size()) +
-                              (archive.entries.size() == 1 ? " entry" : " entries");
+    const std::string count = countedNoun(archive.entries.size(), "entry", "entries");
     row(out, count, count.size(), "", decodedTotal, storedTotal, "", "");
     return out.str();
 }
@@ -70,8 +69,8 @@ ExitCode runListCommand(const std::string& path, std::ostream& out, std::ostream
     if (archive->index.tableFound) out << formatEntryTable(archive->index);
     if (archive->index.sound()) return kExitSound;
     printFaults(err, *archive);
-    err << "lumbra: " << path << ": " << archive->index.faults.total()
-        << " faults (lumbra test gives the decoding faults too)\n";
+    err << "lumbra: " << path << ": " << countedNoun(archive->index.faults.total(), "fault", "faults")
+        << " (lumbra test gives the decoding faults too)\n";
     return kExitFaults;
 }
 

@@ -18,4 +18,14 @@ std::string toText(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
+bool prepareOutputFolder(const std::string& folder, std::ostream& err) {
+    std::error_code error;
+    const std::filesystem::path path = toPath(folder);
+    std::filesystem::create_directories(path, error);
+    if (std::filesystem::is_directory(path)) return true;
+    err << "lumbra: cannot use " << folder << " as the output folder"
+        << (error ? ": " + error.message() : std::string()) << '\n';
+    return false;
+}
+
 }  // namespace lumbra::cli

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -13,5 +14,9 @@ std::filesystem::path toPath(std::string_view utf8);
 
 // The path as UTF-8 text, for messages.
 std::string toText(const std::filesystem::path& path);
+
+// Makes the folder a command writes into, with its parents; false after a message on err when
+// it cannot be made or is no folder.
+bool prepareOutputFolder(const std::string& folder, std::ostream& err);
 
 }  // namespace lumbra::cli

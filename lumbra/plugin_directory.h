@@ -5,8 +5,9 @@
 
 namespace lumbra::cli {
 
-// "LumbraManagerPlugin/" beside the program when that folder exists, else
-// "LumbraManagerPlugin/" in the current folder (UTF-8).
+// The program's own plug-in folder (UTF-8): LumbraManagerPlugin/ beside the program, else the
+// installed one; never the current folder. Throws std::runtime_error when the system does not
+// tell where the program lies.
 std::string defaultPluginDirectory();
 
 }  // namespace lumbra::cli

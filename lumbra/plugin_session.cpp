@@ -1,5 +1,6 @@
 #include "lumbra/plugin_session.h"
 
+#include "lumbra/command_line.h"
 #include "lumbra/manager.h"
 #include "platform/utf16.h"
 
@@ -37,6 +38,12 @@ std::string asDirectoryPrefix(std::string_view directory) {
     std::string prefix(directory);
     if (!prefix.empty() && prefix.back() != '/' && prefix.back() != '\\') prefix += '/';
     return prefix;
+}
+
+void requireLoadedPlugins(const PluginSession& session) {
+    if (session.status() == PluginLoadStatus::loaded) return;
+    const std::string& folder = session.directoryPrefix();
+    throw UsageError("no plug-ins in " + (folder.empty() ? std::string(".") : folder));
 }
 
 PluginSession::PluginSession(std::string_view directory)

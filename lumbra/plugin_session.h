@@ -53,4 +53,9 @@ private:
 // The folder with a trailing separator, the form the manager takes; empty stays empty.
 std::string asDirectoryPrefix(std::string_view directory);
 
+// For a command that decodes entries: a folder that gives no plug-in at all is the caller's
+// mistake (a wrong --plugins, or a program installed without its plug-ins), not a fault of every
+// entry. Throws UsageError "no plug-ins in DIR" unless the session loaded some.
+void requireLoadedPlugins(const PluginSession& session);
+
 }  // namespace lumbra::cli

@@ -4,11 +4,14 @@
 #include <array>
 
 #include "lumbra/command_line.h"
+#include "lumbra/diff_command.h"
 #include "lumbra/extract_command.h"
 #include "lumbra/list_command.h"
 #include "lumbra/plugin_directory.h"
 #include "lumbra/plugins_command.h"
 #include "lumbra/test_command.h"
+#include "lumbra/unpack_command.h"
+#include "platform/text_encoding.h"
 
 namespace lumbra::cli {
 namespace {
@@ -33,21 +36,37 @@ const char* const kUsage =
     "      CRC-16, the closing CRC-16) and decode every entry; print OK or each fault.\n"
     "  extract [--plugins DIR] [-o DIR] [-f] FILE [ENTRY...]\n"
     "      Write the entries named (all when none is) as name.ext files with their stored\n"
-    "      last-write times. Names that could leave the folder are refused, and existing\n"
-    "      files are kept unless -f is given.\n"
+    "      last-write times. Names that could leave the folder are refused, and so is an\n"
+    "      entry whose name a file system that ignores case takes for an earlier one's\n"
+    "      (full-width, Greek and Cyrillic letters too; \"a.txt.\" is \"a.txt\"); ENTRY\n"
+    "      names match the same way. An existing file is never replaced unless -f is given.\n"
+    "  unpack [--plugins DIR] [-o DIR] [-f] FILE\n"
+    "      Turn the archive into a folder (default: FILE's name without extension, here)\n"
+    "      that `brimforge -list list.txt -ini brimforge.ini -out NEW.pak`, run inside it,\n"
+    "      packs into the same bytes: every entry as a file with its time, list.txt and\n"
+    "      brimforge.ini. A damaged archive is not unpacked. What cannot come back exactly\n"
+    "      is said per entry (exit code 1). DIR must be new or empty unless -f is given.\n"
+    "  diff FILE_A FILE_B\n"
+    "      Compare two archives entry by entry, matched by name: removed, added and\n"
+    "      changed entries (position, type, sizes, CRC, time, stored bytes). Exit code 0\n"
+    "      when they are identical, 1 when they differ.\n"
     "\n"
     "Options:\n"
     "  --plugins DIR     the plug-in folder (default: LumbraManagerPlugin/ beside the\n"
-    "                    program, else in the current folder; `plugins` takes it as DIR)\n"
-    "  -o, --output DIR  where extract writes (default: the current folder; made if missing)\n"
-    "  -f, --force       let extract replace existing files\n"
+    "                    program, else the installed one, never the current folder;\n"
+    "                    `plugins` takes it as DIR)\n"
+    "  -o, --output DIR  where extract and unpack write (made if missing; extract's default:\n"
+    "                    the current folder)\n"
+    "  -f, --force       let extract and unpack replace existing files\n"
     "  -h, --help        show this text\n"
     "\n"
+    "test, extract and unpack need at least one plug-in: a folder without any is a usage\n"
+    "error.\n"
     "Entry names are read in the archive code page: CP932 unless LUMBRA_CODEPAGE names\n"
     "another (any iconv name).\n"
     "\n"
-    "Exit codes: 0 sound, 1 faults found (plugins: nothing could be loaded), 2 usage or\n"
-    "input/output error.\n";
+    "Exit codes: 0 sound, 1 faults found (plugins: nothing could be loaded; unpack: not\n"
+    "everything comes back exactly; diff: the archives differ), 2 usage or input/output error.\n";
 
 struct Command {
     std::string_view name;
@@ -92,11 +111,33 @@ ExitCode runExtract(const ParsedArguments& arguments, std::ostream& out, std::os
     return runExtractCommand(request, out, err);
 }
 
+constexpr std::array kUnpackOptions{kHelp, kPlugins, kOutput, kForce};
+ExitCode runUnpack(const ParsedArguments& arguments, std::ostream& out, std::ostream& err) {
+    if (arguments.operands.size() != 1) throw UsageError("unpack takes one archive");
+    UnpackRequest request;
+    request.archivePath = arguments.operands.front();
+    request.outputDirectory = arguments.value(kOutput.longName).value_or("");
+    if (arguments.value(kOutput.longName) && request.outputDirectory.empty()) {
+        throw UsageError("the output folder is empty");
+    }
+    request.force = arguments.has(kForce.longName);
+    request.pluginDirectory = pluginDirectoryOf(arguments);
+    return runUnpackCommand(request, out, err);
+}
+
+constexpr std::array kDiffOptions{kHelp};
+ExitCode runDiff(const ParsedArguments& arguments, std::ostream& out, std::ostream& err) {
+    if (arguments.operands.size() != 2) throw UsageError("diff takes two archives");
+    return runDiffCommand(arguments.operands[0], arguments.operands[1], out, err);
+}
+
 constexpr std::array kCommands{
     Command{"plugins", kPluginsOptions, runPlugins},
     Command{"list", kListOptions, runList},
     Command{"test", kTestOptions, runTest},
     Command{"extract", kExtractOptions, runExtract},
+    Command{"unpack", kUnpackOptions, runUnpack},
+    Command{"diff", kDiffOptions, runDiff},
 };
 
 }  // namespace
@@ -120,6 +161,11 @@ ExitCode runProgram(std::span<const std::string> arguments, std::ostream& out,
         if (parsed.has(kHelp.longName)) {
             out << kUsage;
             return kExitSound;
+        }
+        if (const auto codePage = platform::unknownArchiveCodePage()) {
+            throw UsageError("LUMBRA_CODEPAGE names \"" + *codePage +
+                             "\", which is not an encoding this system knows (any iconv name: "
+                             "CP932, UTF-8, ...)");
         }
         return command->run(parsed, out, err);
     } catch (const UsageError& error) {

@@ -1,6 +1,7 @@
 #include "lumbra/test_command.h"
 
 #include "lumbra/archive_report.h"
+#include "lumbra/counted_noun.h"
 #include "lumbra/entry_decoding.h"
 #include "lumbra/plugin_session.h"
 
@@ -24,13 +25,11 @@ ExitCode testArchive(const std::string& path, std::ostream& out, std::ostream& e
     }
     const auto& index = archive->index;
     if (index.sound()) {
-        out << path << ": OK (" << index.entries.size()
-            << (index.entries.size() == 1 ? " entry)\n" : " entries)\n");
+        out << path << ": OK (" << countedNoun(index.entries.size(), "entry", "entries") << ")\n";
         return kExitSound;
     }
     printFaults(out, *archive);
-    out << path << ": " << index.faults.total()
-        << (index.faults.total() == 1 ? " fault\n" : " faults\n");
+    out << path << ": " << countedNoun(index.faults.total(), "fault", "faults") << '\n';
     return kExitFaults;
 }
 
@@ -39,10 +38,7 @@ ExitCode testArchive(const std::string& path, std::ostream& out, std::ostream& e
 ExitCode runTestCommand(const std::vector<std::string>& paths, const std::string& pluginDirectory,
                         std::ostream& out, std::ostream& err) {
     const PluginSession plugins(pluginDirectory);
-    if (plugins.status() != PluginLoadStatus::loaded) {
-        err << "lumbra: no plug-in could be loaded from " << plugins.directoryPrefix()
-            << "; no entry can be decoded\n";
-    }
+    requireLoadedPlugins(plugins);
     ExitCode result = kExitSound;
     for (const auto& path : paths) result = worse(result, testArchive(path, out, err));
     return result;

@@ -2,7 +2,8 @@
 //
 // The bytes go to a new temporary file beside the target; commit() flushes, closes and renames
 // it over the target. Any failure, or destruction without commit(), removes the temporary file
-// and leaves an existing target untouched.
+// and leaves an existing target untouched. A caller that must never replace a file asks the
+// rename itself to refuse an existing target, so that no file appearing meanwhile is lost.
 #pragma once
 
 #include <cstddef>
@@ -27,8 +28,14 @@ public:
     // Writes all bytes; false on any error.
     bool write(std::span<const std::byte> bytes);
 
+    enum class ExistingTarget { replace, keep };
+    enum class Commit { done, targetExists, failed };
+
     // Makes the written bytes durable and puts them in place of the target.
-    bool commit();
+    bool commit() { return commit(ExistingTarget::replace) == Commit::done; }
+    // With `keep`, an existing target (or one that appears while this runs) stays as it is and
+    // the result is targetExists; the temporary file is removed in every outcome but done.
+    Commit commit(ExistingTarget existing);
 
 private:
     // A file descriptor or a Windows file handle; kNoFile (-1 on both) when closed.

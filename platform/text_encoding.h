@@ -12,6 +12,11 @@
 
 namespace lumbra::platform {
 
+// The name LUMBRA_CODEPAGE gives when it is not an encoding this system can convert; nullopt when
+// the archive code page is usable (always on Windows). A program checks this before it reads or
+// writes names: with an unknown code page every name would be refused or unreadable.
+std::optional<std::string> unknownArchiveCodePage();
+
 // nullopt when some character has no exact form in the archive code page (no best-fit
 // substitutes) or the code page is unknown.
 std::optional<std::string> toArchiveCodePage(std::u16string_view text);

@@ -12,8 +12,8 @@ bool TBrimforgeUtils::LoadConfig(std::u16string_view fileName) {
 }
 
 bool TBrimforgeUtils::LoadPlugins() {
-    const std::u16string directory = config_.LumbraManagerPluginDirectory;
-    return manager_.LoadPluginW(directory.c_str()) != 0;
+    const std::optional<std::u16string> directory = config_.PluginDirectory();
+    return directory && manager_.LoadPluginW(directory->c_str()) != 0;
 }
 
 void TBrimforgeUtils::UnloadPlugins() { (void)manager_.UnloadPlugin(); }

@@ -45,7 +45,7 @@ public:
     // TConfig::LoadFromFile: false when memory ran out; throws FileReadError.
     bool LoadConfig(std::u16string_view fileName);
 
-    // Loads the plug-ins from the configured directory; true when the manager found any file.
+    // Loads the plug-ins from TConfig::PluginDirectory; true when the manager found any file.
     bool LoadPlugins();
     void UnloadPlugins();
 

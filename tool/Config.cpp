@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "common/plugin_folder.h"
 #include "lumbra/plugin.h"
 #include "platform/file_status.h"
 #include "platform/utf16.h"
@@ -40,6 +41,7 @@ public:
     std::u16string String(std::u16string_view key, std::u16string_view fallback) const {
         return std::u16string(ini_.ReadString(kGeneral, key).value_or(fallback));
     }
+    bool Has(std::u16string_view key) const { return ini_.ReadString(kGeneral, key).has_value(); }
 
 private:
     const IniFile& ini_;
@@ -64,10 +66,10 @@ bool TConfig::LoadFromFile(std::u16string_view fileName) {
         if (!contents) throw FileReadError(fileName);
         text = std::move(*contents);
     }
-    return LoadFromText(text);
+    return LoadFromText(text, fileName);
 }
 
-bool TConfig::LoadFromText(std::u16string_view text) {
+bool TConfig::LoadFromText(std::u16string_view text, std::u16string_view fileName) {
     const IniFile ini = IniFile::Parse(text);
     const GeneralSection general(ini);
     try {
@@ -77,8 +79,10 @@ bool TConfig::LoadFromText(std::u16string_view text) {
         EnableWarningOnAddFailed = general.Switch(u"EnableWarningOnAddFailed");
         MaxFileCount = std::max(general.Integer(u"MaxFileCount", 200), 0);
         BuildThreads = std::max(general.Integer(u"BuildThreads", 0), 0);
+        settingsFile_ = fileName;
         LumbraManagerPluginDirectory =
             general.String(u"LumbraManagerPluginDirectory", u"LumbraManagerPlugin/");
+        pluginDirectoryNamed_ = general.Has(u"LumbraManagerPluginDirectory");
         DefaultEncodeType = general.Clamped(u"DefaultEncodeType", 0, kHighestEncodeType);
         DefaultCompressionLevel = general.Clamped(u"DefaultCompressionLevel", 0, kHighestLevel);
         QuenzaCompressionLevel = general.Clamped(u"QuenzaCompressionLevel", 5, kHighestLevel);
@@ -91,6 +95,11 @@ bool TConfig::LoadFromText(std::u16string_view text) {
         return false;
     }
     return true;
+}
+
+std::optional<std::u16string> TConfig::PluginDirectory() const {
+    if (!pluginDirectoryNamed_) return lumbra::programPluginDirectory();
+    return lumbra::pluginDirectoryNamedBy(settingsFile_, LumbraManagerPluginDirectory);
 }
 
 void TConfig::LookupEncodeSetting(std::u16string_view /*name*/, std::u16string_view ext,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,8 +28,14 @@ public:
     // Returns false when memory runs out while the values are stored: the settings stored up to
     // that point keep their new values. Throws FileReadError as said above.
     bool LoadFromFile(std::u16string_view fileName);
-    // LoadFromFile on text already read and decoded.
-    bool LoadFromText(std::u16string_view text);
+    // LoadFromFile on text already read and decoded, as if from a file of that name (a
+    // relative plug-in directory in it is then taken relative to that file's folder).
+    bool LoadFromText(std::u16string_view text, std::u16string_view fileName = {});
+
+    // The folder the plug-ins are loaded from: LumbraManagerPluginDirectory taken relative to
+    // the folder of the settings file that named it, or the program's own plug-in folder when
+    // the last settings read named none (nullopt when the program's folder is unknown).
+    std::optional<std::u16string> PluginDirectory() const;
 
     // The encode type and level for an entry with this extension (no dot); only the extension
     // decides. Searches ExtStore, ExtQuenza, ExtFennick, ExtNot in this order, each from its
@@ -43,8 +50,8 @@ public:
     int32_t MaxFileCount = 200;
     // Threads that read and encode a build's entries: 0 for one per core, never negative.
     int32_t BuildThreads = 0;
-    // Handed to the manager unchanged: a prefix that needs its trailing separator, relative to
-    // the current directory.
+    // As the settings file gives it: a prefix that needs its trailing separator. See
+    // PluginDirectory for the folder it stands for.
     std::u16string LumbraManagerPluginDirectory = u"LumbraManagerPlugin/";
     int32_t DefaultEncodeType = 0;
     int32_t DefaultCompressionLevel = 0;
@@ -55,6 +62,11 @@ public:
     std::vector<std::u16string> ExtQuenza;
     std::vector<std::u16string> ExtFennick{u"txt", u"bmp"};
     std::vector<std::u16string> ExtNot;
+
+private:
+    // The settings file of the last read, and whether it named the plug-in directory.
+    std::u16string settingsFile_;
+    bool pluginDirectoryNamed_ = false;
 };
 
 }  // namespace brimforge

@@ -1,5 +1,7 @@
 #include "tool/Messages.h"
 
+#include "platform/utf16.h"
+
 namespace brimforge::text {
 
 std::u16string usageText(std::u16string_view programFileName) {
@@ -19,6 +21,14 @@ std::u16string fileFailure(std::u16string_view path, std::u16string_view failure
     message += u"\r\n";
     message += kBuildAborted;
     return message;
+}
+
+std::u16string consoleUnknownCodePage(std::string_view codePage) {
+    std::u16string line = u"brimforge: LUMBRA_CODEPAGE names \"";
+    line += lumbra::platform::utf8ToUtf16(codePage);
+    line += u"\", which is not an encoding this system knows (any iconv name: CP932, UTF-8, ...);"
+            u" nothing was done.\n";
+    return line;
 }
 
 std::u16string addFailedCaption(std::u16string_view name, std::u16string_view ext,

@@ -99,6 +99,10 @@ std::u16string usageText(std::u16string_view programFileName);
 // "<path>\r\n<failure>\r\nLumbra の作成を中止します。", the form of the per-file build failures.
 std::u16string fileFailure(std::u16string_view path, std::u16string_view failure);
 
+// The console line, with its line end, for a LUMBRA_CODEPAGE that names no known encoding
+// (codePage: the variable's value, any bytes).
+std::u16string consoleUnknownCodePage(std::string_view codePage);
+
 // The caption of the list reader's add-failure message: "[name][ext] path".
 std::u16string addFailedCaption(std::u16string_view name, std::u16string_view ext,
                                 std::u16string_view path);

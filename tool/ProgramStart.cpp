@@ -1,6 +1,7 @@
 #include "tool/ProgramStart.h"
 
 #include "platform/console.h"
+#include "platform/text_encoding.h"
 #include "tool/BrimforgeSilent.h"
 #include "tool/MessageBox.h"
 #include "tool/Messages.h"
@@ -9,6 +10,12 @@ namespace brimforge {
 
 int RunProgram(std::vector<std::u16string> arguments, std::u16string_view programPath,
                const MainWindowRunner& runMainWindow) {
+    // Every entry name is measured and stored in this code page; without it each one would be
+    // refused as too long, which says nothing about the real cause.
+    if (const auto codePage = lumbra::platform::unknownArchiveCodePage()) {
+        lumbra::platform::writeStandardError(text::consoleUnknownCodePage(*codePage));
+        return kExitUnknownCodePage;
+    }
     std::u16string uncaughtError;
     if (!arguments.empty()) {
         SilentModeResult silent = RunSilentMode(std::move(arguments), programPath);

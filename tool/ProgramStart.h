@@ -14,6 +14,7 @@ namespace brimforge {
 inline constexpr int kExitArchiveWritten = 0;
 inline constexpr int kExitBuildFailed = 1;  // the command-line build was attempted and failed
 inline constexpr int kExitNoWindow = 2;     // the main window was due but cannot open here
+inline constexpr int kExitUnknownCodePage = 2;  // LUMBRA_CODEPAGE names no known encoding
 
 // Runs the main window until it is closed and returns the program's exit code; nullopt when
 // no window can be opened (no display, or a program built without one).

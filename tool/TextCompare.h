@@ -7,7 +7,7 @@
 namespace brimforge {
 
 // Lower-case partner of c for the letters of ASCII, Latin-1, Greek, Cyrillic and the
-// full-width Latin forms; every other code unit is its own partner.
+// full-width Latin forms (lumbra::foldCase); every other code unit is its own partner.
 char16_t FoldCase(char16_t c);
 
 bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b);

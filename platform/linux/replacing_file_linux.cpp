@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,16 @@ namespace lumbra::platform {
 namespace {
 
 int descriptorOf(std::intptr_t file) { return static_cast<int>(file); }
+
+// Renames without ever replacing: the kernel refuses an existing target. A file system that
+// cannot do that gets a hard link, which refuses one too, and the temporary name goes after.
+int renameWithoutReplacing(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return -1;
+    if (::link(from.c_str(), to.c_str()) != 0) return -1;
+    ::unlink(from.c_str());
+    return 0;
+}
 
 }  // namespace
 
@@ -44,17 +55,25 @@ bool ReplacingFile::write(std::span<const std::byte> bytes) {
     return true;
 }
 
-bool ReplacingFile::commit() {
-    if (file_ == kNoFile) return false;
+ReplacingFile::Commit ReplacingFile::commit(ExistingTarget existing) {
+    if (file_ == kNoFile) return Commit::failed;
     const bool synced = ::fsync(descriptorOf(file_)) == 0;
     const bool closed = ::close(descriptorOf(file_)) == 0;
     file_ = kNoFile;
-    if (!synced || !closed || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    if (!synced || !closed) {
         discard();
-        return false;
+        return Commit::failed;
+    }
+    const int renamed = existing == ExistingTarget::replace
+                            ? ::rename(temporary_.c_str(), target_.c_str())
+                            : renameWithoutReplacing(temporary_, target_);
+    if (renamed != 0) {
+        const bool exists = errno == EEXIST;
+        discard();
+        return exists ? Commit::targetExists : Commit::failed;
     }
     temporary_.clear();
-    return true;
+    return Commit::done;
 }
 
 }  // namespace lumbra::platform

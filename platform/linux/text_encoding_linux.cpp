@@ -93,6 +93,12 @@ bool hasLoneSurrogate(std::u16string_view text) {
 
 }  // namespace
 
+std::optional<std::string> unknownArchiveCodePage() {
+    auto& pair = converters();
+    if (pair.fromUtf8->valid() && pair.toUtf8->valid()) return std::nullopt;
+    return pair.name;
+}
+
 std::optional<std::string> toArchiveCodePage(std::u16string_view text) {
     if (hasLoneSurrogate(text)) return std::nullopt;
     auto& pair = converters();

@@ -53,19 +53,26 @@ bool ReplacingFile::write(std::span<const std::byte> bytes) {
     return true;
 }
 
-bool ReplacingFile::commit() {
-    if (file_ == kNoFile) return false;
+ReplacingFile::Commit ReplacingFile::commit(ExistingTarget existing) {
+    if (file_ == kNoFile) return Commit::failed;
     const bool flushed = FlushFileBuffers(handleOf(file_)) != 0;
     const bool closed = CloseHandle(handleOf(file_)) != 0;
     file_ = kNoFile;
-    if (!flushed || !closed ||
-        !MoveFileExW(temporary_.c_str(), target_.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!flushed || !closed) {
         discard();
-        return false;
+        return Commit::failed;
+    }
+    // Without MOVEFILE_REPLACE_EXISTING the move itself refuses an existing target.
+    const DWORD flags = MOVEFILE_WRITE_THROUGH |
+                        (existing == ExistingTarget::replace ? MOVEFILE_REPLACE_EXISTING : 0);
+    if (!MoveFileExW(temporary_.c_str(), target_.c_str(), flags)) {
+        const DWORD error = GetLastError();
+        discard();
+        return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? Commit::targetExists
+                                                                           : Commit::failed;
     }
     temporary_.clear();
-    return true;
+    return Commit::done;
 }
 
 }  // namespace lumbra::platform

@@ -22,6 +22,8 @@ char16_t nextAnsiCharacter(std::string_view text, size_t& i) {
 
 // On Windows the archive code page and the file system's 8-bit text are both the process's
 // ANSI code page, so LUMBRA_CODEPAGE has no say here.
+std::optional<std::string> unknownArchiveCodePage() { return std::nullopt; }
+
 std::optional<std::string> toArchiveCodePage(std::u16string_view text) {
     return windows::ansiFromWide(windows::wideFromUtf16(text));
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "common/crc16.h"
@@ -9,6 +10,7 @@
 #include "tests/lumbra/archive_builder.h"
 #include "tests/lumbra/run_lumbra.h"
 #include "tests/lumbra/time_zone.h"
+#include "tests/support/environment_variable.h"
 #include "tests/support/plugin_library.h"
 #include "tests/support/temp_dir.h"
 
@@ -115,6 +117,46 @@ TEST_F(ArchiveCommandsTest, ListShowsTheTableThenTheFaults) {
         << run.err;
     EXPECT_TRUE(contains(run.err, "byte " + std::to_string(bytes.size() - 2) + ": the closing CRC-16"))
         << run.err;
+    EXPECT_TRUE(contains(run.err, "damaged.pak: 2 faults (")) << run.err;
+
+    bytes = test::packArchive(dir / "a.pak", sampleEntries());
+    bytes.back() ^= 0x01;
+    const auto one = test::runLumbra({"list", packBytes("closing.pak", bytes)});
+    EXPECT_EQ(one.code, kExitFaults);
+    EXPECT_TRUE(contains(one.err, "closing.pak: 1 fault (")) << one.err;
+}
+
+// The name column lines up on a terminal whatever the code page makes of a name's bytes.
+TEST_F(ArchiveCommandsTest, ListAlignsNamesByTheirWidthOnATerminal) {
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows the process's ANSI code page is the archive code page";
+#endif
+    const test::ScopedEnvironmentVariable utf8("LUMBRA_CODEPAGE", "UTF-8");
+    const auto run = test::runLumbra(
+        {"list", pack("utf8.pak", {test::storeEntry("歌詞", "txt", bytesOf("a"), kTime1),
+                                   test::storeEntry("ｳﾀ", "txt", bytesOf("a"), kTime1),
+                                   test::storeEntry("Ωμέγα", "", bytesOf("a"), kTime1)})});
+    ASSERT_EQ(run.code, kExitSound) << run.err;
+    const std::string rest = "Store                  1           1  100.0%  " + crcHex(bytesOf("a")) +
+                             "  2007-02-22T17:00:00\n";
+    EXPECT_TRUE(contains(run.out, "\n歌詞.txt" + std::string(18, ' ') + rest)) << run.out;
+    EXPECT_TRUE(contains(run.out, "\nｳﾀ.txt" + std::string(20, ' ') + rest)) << run.out;
+    EXPECT_TRUE(contains(run.out, "\nΩμέγα" + std::string(21, ' ') + rest)) << run.out;
+}
+
+TEST_F(ArchiveCommandsTest, AnUnknownCodePageIsSaidBeforeAnyCommandRuns) {
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows the process's ANSI code page is the archive code page";
+#endif
+    const std::string archive = pack("a.pak", sampleEntries());
+    const test::ScopedEnvironmentVariable unknown("LUMBRA_CODEPAGE", "NO-SUCH-CODE-PAGE");
+    for (const auto& run : {test::runLumbra({"list", archive}), test({archive}), extract(archive)}) {
+        EXPECT_EQ(run.code, kExitError);
+        EXPECT_TRUE(contains(run.err, "lumbra: LUMBRA_CODEPAGE names \"NO-SUCH-CODE-PAGE\", which is not an encoding"))
+            << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_FALSE(fs::exists(dir / "out"));
 }
 
 TEST_F(ArchiveCommandsTest, ListOfSomethingElse) {
@@ -173,12 +215,30 @@ TEST_F(ArchiveCommandsTest, TestDecodesEveryEntryThroughThePlugins) {
               path + ": entry 2 \"fennick.dat\", byte 32: no loaded plug-in decodes encode type Fennick\n" +
               path + ": entry 3 \"unknown.dat\", byte 48: no loaded plug-in decodes encode type Unknown (9)\n" +
               path + ": 3 faults\n");
+}
 
-    fs::remove_all(dir / "plugins");
-    const auto without = test({pack("b.pak", sampleEntries())});
-    EXPECT_EQ(without.code, kExitFaults);
-    EXPECT_TRUE(contains(without.err, "no plug-in could be loaded")) << without.err;
-    EXPECT_TRUE(contains(without.out, "no loaded plug-in decodes encode type Store")) << without.out;
+// Without plug-ins nothing can be decoded; that is the command's setup, not the archive's fault.
+TEST_F(ArchiveCommandsTest, APluginFolderThatGivesNoPluginIsAUsageError) {
+    const std::string archive = pack("a.pak", sampleEntries());
+    const std::vector<std::pair<std::string, std::function<void()>>> folders{
+        {"missing", [&] { fs::remove_all(dir / "plugins"); }},
+        {"empty", [] {}},
+        {"without a usable plug-in", [&] { test::writeFile(dir / "plugins/Broken.dll", bytesOf("not a library")); }},
+    };
+    for (const auto& [what, prepare] : folders) {
+        fs::remove_all(dir / "plugins");
+        fs::create_directory(dir / "plugins");
+        prepare();
+        const auto unpack = test::runLumbra(
+            {"unpack", archive, "--plugins", pluginFolder(), "-o", (dir / "unpacked").string()});
+        for (const auto& run : {test({archive}), extract(archive), unpack}) {
+            EXPECT_EQ(run.code, kExitError) << what;
+            EXPECT_TRUE(contains(run.err, "lumbra: no plug-ins in " + pluginFolder())) << what << ": " << run.err;
+            EXPECT_EQ(run.out, "") << what;
+        }
+        EXPECT_FALSE(fs::exists(dir / "out")) << what << ": extract made its folder";
+        EXPECT_FALSE(fs::exists(dir / "unpacked")) << what << ": unpack made its folder";
+    }
 }
 
 TEST_F(ArchiveCommandsTest, ExtractWritesEveryEntryWithItsTime) {
@@ -258,6 +318,44 @@ TEST_F(ArchiveCommandsTest, ExtractRefusesASecondEntryOfTheSameName) {
         << run.err;
     EXPECT_EQ(filesIn(dir / "out"), std::set<std::string>{"same.txt"});
     EXPECT_EQ(test::readFile(dir / "out/same.txt"), bytesOf("first"));
+}
+
+// On Windows, and on any file system that ignores case, these pairs name one file: the second
+// would replace the first. Case pairs outside ASCII are valid CP932 too.
+TEST_F(ArchiveCommandsTest, ExtractRefusesANameTheFileSystemTakesForAnEarlierOne) {
+    struct Pair {
+        const char* label;
+        std::string first;   // name bytes in CP932, extension "txt" unless said
+        std::string second;
+        std::string secondExtension = "txt";
+    };
+    const std::vector<Pair> pairs{
+        {"full-width", "\x82\x60", "\x82\x81"},                      // "Ａ" and "ａ"
+        {"Greek", "\x83\x9F", "\x83\xBF"},                           // "Α" and "α"
+        {"Cyrillic", "\x84\x40", "\x84\x70"},                        // "А" and "а"
+        {"trailing dot", "a", "a.txt.", ""},                         // "a.txt" and "a.txt."
+        {"trailing blank", "b", "b.txt ", ""},
+    };
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair.label);
+        fs::remove_all(dir / "out");
+        const auto run = extract(pack("a.pak", {test::storeEntry(pair.first, "txt", bytesOf("first")),
+                                                test::storeEntry(pair.second, pair.secondExtension,
+                                                                 bytesOf("second"))}));
+        EXPECT_EQ(run.code, kExitFaults);
+        EXPECT_TRUE(contains(run.err, "entry 2 \"")) << run.err;
+        EXPECT_TRUE(contains(run.err, "not extracted: an earlier entry has the same name")) << run.err;
+        EXPECT_EQ(filesIn(dir / "out").size(), 1u);
+        EXPECT_TRUE(contains(run.out, "extracted 1 of 2 entries")) << run.out;
+    }
+}
+
+TEST_F(ArchiveCommandsTest, ExtractMatchesNamedEntriesAsTheFileSystemDoes) {
+    const std::string path = pack("a.pak", {test::storeEntry("\x82\x60", "txt", bytesOf("A")),  // "Ａ.txt"
+                                            test::storeEntry("other", "txt", bytesOf("o"))});
+    const auto run = extract(path, {"ａ.TXT"});
+    ASSERT_EQ(run.code, kExitSound) << run.err;
+    EXPECT_EQ(filesIn(dir / "out"), std::set<std::string>{"Ａ.txt"});
 }
 
 TEST_F(ArchiveCommandsTest, ExtractLeavesNoFileForADamagedOrUndecodableEntry) {

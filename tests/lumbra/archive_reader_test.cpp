@@ -113,6 +113,7 @@ TEST(ArchiveReaderEdgeTest, NamesThatFillTheirFieldHaveNoTerminator) {
 
 // One change, the closing CRC made right again: only the change itself is at fault.
 struct DamageCase {
+    friend void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.what; }
     const char* what;
     std::function<void(Bytes&)> damage;
     Place expected;

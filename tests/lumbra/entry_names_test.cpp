@@ -20,6 +20,7 @@ archive::ArchiveEntry entryNamed(std::string_view name, std::string_view extensi
 }
 
 struct NameCase {
+    friend void PrintTo(const NameCase& c, std::ostream* os) { *os << c.what; }
     const char* what;
     std::string name;       // stored bytes (CP932)
     std::string extension;

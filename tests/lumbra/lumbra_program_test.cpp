@@ -10,6 +10,7 @@
 #include "tests/lumbra/archive_builder.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/files.h"
+#include "tests/support/planted_plugin.h"
 #include "tests/support/plugin_library.h"
 #include "tests/support/temp_dir.h"
 
@@ -39,7 +40,11 @@ protected:
     TempDir dir;
 
     platform::ChildProcessResult run(const std::string& program, std::vector<std::string> arguments) {
-        platform::ChildProcessRequest request{program, std::move(arguments), dir.path(), {}};
+        return runIn(dir.path(), program, std::move(arguments));
+    }
+    platform::ChildProcessResult runIn(const fs::path& folder, const std::string& program,
+                                       std::vector<std::string> arguments) {
+        platform::ChildProcessRequest request{program, std::move(arguments), folder, {}};
         request.timeoutSeconds = kTimeoutSeconds;
         auto result = platform::runChildProcess(request);
         if (!result) throw std::runtime_error("cannot start " + program);
@@ -94,11 +99,47 @@ TEST_F(LumbraProgramTest, FindsThePluginsBesideTheProgram) {
     EXPECT_EQ(tested.standardOutput, "a.pak: OK (1 entry)\n");
 }
 
+// A copy of the program away from the build tree, started in a folder with a planted plug-in:
+// it looks in its own installed plug-in folder, found relative to itself, and nowhere else.
+TEST_F(LumbraProgramTest, ACopiedProgramUsesItsOwnPluginFolderAndNeverTheCurrentOne) {
+    const fs::path bin = dir / "app" / "bin";
+    fs::create_directories(bin);
+    const fs::path program = bin / fs::path(LUMBRA_TEST_LUMBRA_FILE).filename();
+    fs::copy_file(LUMBRA_TEST_LUMBRA_FILE, program);
+    fs::copy_file(LUMBRA_TEST_MANAGER_FILE, bin / LUMBRA_TEST_MANAGER_RUNTIME_NAME);
+    const fs::path work = dir / "unpacked";
+    plantPluginIn(work);
+
+    const auto run = [&](std::vector<std::string> arguments) {
+        platform::ChildProcessRequest request{program.string(), std::move(arguments), work.string(), {}};
+        request.timeoutSeconds = kTimeoutSeconds;
+        return platform::runChildProcess(request).value();
+    };
+
+    const auto nothingInstalled = run({"plugins"});
+    EXPECT_EQ(nothingInstalled.exitCode, 1);
+    EXPECT_EQ(nothingInstalled.standardOutput, "");
+    EXPECT_FALSE(plantedPluginRanIn(work));
+
+    const fs::path installed = bin / LUMBRA_TEST_PLUGINDIR_FROM_BIN;
+    fs::create_directories(installed);
+    fs::copy_file(builtPlugin("InvertEncode"), installed / "InvertEncode.dll");
+    const auto listed = run({"plugins"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.standardError;
+    EXPECT_TRUE(contains(listed.standardOutput, "InvertEncode.dll:")) << listed.standardOutput;
+    EXPECT_FALSE(plantedPluginRanIn(work));
+
+    // Named by the user, the current folder serves.
+    run({"plugins", "./LumbraManagerPlugin/"});
+    EXPECT_TRUE(plantedPluginRanIn(work));
+}
+
 TEST_F(LumbraProgramTest, HelpAndUsageErrors) {
     const auto help = lumbra({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     for (const char* command : {"plugins [DIR]", "list FILE", "test [--plugins DIR] FILE...",
-                                "extract [--plugins DIR] [-o DIR] [-f] FILE [ENTRY...]"}) {
+                                "extract [--plugins DIR] [-o DIR] [-f] FILE [ENTRY...]",
+                                "unpack [--plugins DIR] [-o DIR] [-f] FILE", "diff FILE_A FILE_B"}) {
         EXPECT_TRUE(contains(help.standardOutput, command)) << command;
     }
     EXPECT_EQ(lumbra({}).exitCode, 2);
@@ -169,6 +210,157 @@ TEST_F(LumbraProgramTest, WhatBrimforgePacksComesBackAsItWas) {
         ASSERT_TRUE(fs::exists(file)) << source.entryName;
         EXPECT_EQ(readFile(file), source.extracted) << source.entryName;
         EXPECT_EQ(lastWriteTimeOf(file), lastWriteTimeOf(dir.path() / utf8Path(source.path))) << source.entryName;
+    }
+}
+
+// The round trip of unpack: the folder that lumbra writes, packed by brimforge inside it.
+class UnpackRoundTripTest : public LumbraProgramTest {
+protected:
+    // The archive that brimforge builds in the folder from the list lumbra wrote.
+    Bytes rebuild(const fs::path& folder, const std::string& output = "NEW.pak") {
+        const auto packed =
+            runIn(folder, kBrimforge, {"-list", "list.txt", "-ini", "brimforge.ini", "-out", output});
+        EXPECT_EQ(packed.exitCode, 0) << packed.standardError;
+        return fs::exists(folder / output) ? readFile(folder / output) : Bytes{};
+    }
+
+    // Unpacks the archive into folder "unpacked", expecting it to come back exactly, and checks
+    // that the rebuild is identical byte for byte and for `diff`.
+    void expectExactRoundTrip(const std::string& archive) {
+        const auto unpacked = lumbra({"unpack", archive, "-o", "unpacked"});
+        ASSERT_EQ(unpacked.exitCode, 0) << unpacked.standardError;
+        ASSERT_EQ(rebuild(dir / "unpacked"), readFile(dir / archive)) << unpacked.standardError;
+        const auto compared = lumbra({"diff", archive, "unpacked/NEW.pak"});
+        EXPECT_EQ(compared.exitCode, 0) << compared.standardOutput << compared.standardError;
+    }
+
+    std::string writeToolInputs(const std::string& list, size_t maxFileCount) {
+        writeFile(dir / "list.txt", list);
+        writeFile(dir / "brimforge.ini", "[General]\nMaxFileCount=" + std::to_string(maxFileCount) +
+                                             "\nLumbraManagerPluginDirectory=" +
+                                             buildPath(LUMBRA_TEST_PLUGIN_DIR) + "\n");
+        const auto packed = run(kBrimforge, {"-list", "list.txt", "-ini", "brimforge.ini", "-out", "song.pak"});
+        EXPECT_EQ(packed.exitCode, 0) << packed.standardError;
+        return "song.pak";
+    }
+};
+
+// A tree with every encode pair, empty and pre-encoded files, Japanese names, names with
+// blanks, commas and quotes, and more entries than the default limit, packed by brimforge.
+TEST_F(UnpackRoundTripTest, WhatBrimforgePacksComesBackByteForByte) {
+    struct Pair {
+        int type, level;
+    };
+    std::vector<Pair> pairs{{0, 0}, {3, 0}};
+#if defined(LUMBRA_TEST_HAVE_QUENZA)
+    pairs.push_back({1, 0});
+    pairs.push_back({1, 5});
+#endif
+    std::string list;
+    uint64_t time = 128166372000000000;
+    const auto add = [&](const std::string& path, const Bytes& contents, const std::string& fields) {
+        const fs::path file = dir.path() / utf8Path(path);
+        fs::create_directories(file.parent_path());
+        writeFile(file, contents);
+        setLastWriteTimeOf(file, time += 98765432101);
+        list += "\"" + path + "\"," + fields + "\n";
+    };
+    const Bytes text = bytesOf("The quick brown fox jumps over the lazy dog.\n");
+    for (int i = 0; i < 210; ++i) {
+        Bytes contents;
+        if (i % 17 != 0) {
+            for (int k = 0; k < i % 40 + 1; ++k) contents.insert(contents.end(), text.begin(), text.end());
+            const Bytes noise = randomBytes(static_cast<size_t>(i * 7), static_cast<uint32_t>(i));
+            contents.insert(contents.end(), noise.begin(), noise.end());
+        }
+        const Pair pair = pairs[static_cast<size_t>(i) % pairs.size()];
+        char path[32];
+        std::snprintf(path, sizeof path, "many/f%03d.txt", i);
+        add(path, contents, ",," + std::to_string(pair.type) + "," + std::to_string(pair.level) + ",0");
+    }
+    add("tree/曲ソ.txt", bytesOf("歌詞"), ",,,0,0,0");
+    add("tree/blank.txt", text, "\"a b\",txt,0,0,0");
+    add("tree/comma.txt", text, "\"c,d\",\"e f\",3,0,0");
+    add("tree/quote.txt", text, "\"say \"\"hi\"\"\",txt,0,0,0");
+    Bytes inverted = text;
+    for (auto& b : inverted) b = static_cast<uint8_t>(~b);
+    add("tree/pre.not", inverted, ",,,3,0,1");
+#if defined(LUMBRA_TEST_HAVE_QUENZA)
+    add("tree/歌.txt", text, ",,,1,5,0");
+    add("tree/pre.qz", Bytes{0, 0, 0, 0x10, 'a', 'b', 'c', 0x82}, ",,,1,0,1");
+#endif
+    const std::string archive = writeToolInputs(list, 1000);
+    expectExactRoundTrip(archive);
+
+    // One file edited: only its entry changes, every other record and its bytes stay.
+    writeFile(dir / "unpacked/f100.txt", "edited");
+    rebuild(dir / "unpacked", "EDIT.pak");
+    const auto compared = lumbra({"diff", archive, "unpacked/EDIT.pak"});
+    EXPECT_EQ(compared.exitCode, 1);
+    EXPECT_EQ(compared.standardOutput.find("changed: "), compared.standardOutput.rfind("changed: "))
+        << compared.standardOutput;
+    EXPECT_TRUE(contains(compared.standardOutput, "changed: entry 101 \"f100.txt\": decoded size "))
+        << compared.standardOutput;
+    EXPECT_TRUE(contains(compared.standardOutput, "\n1 entry differs\n")) << compared.standardOutput;
+}
+
+TEST_F(UnpackRoundTripTest, TheExamplesComeBackByteForByte) {
+    const fs::path examples = fs::path(buildPath(LUMBRA_TEST_EXAMPLES_DIR)).parent_path();  // no trailing separator
+    fs::copy(examples, dir / "examples", fs::copy_options::recursive);
+    // The examples' own settings, with the plug-ins of this build wherever the copy lies.
+    const Bytes original = readFile(dir / "examples/brimforge.ini");
+    std::string settings(original.begin(), original.end());
+    const std::string key = "LumbraManagerPluginDirectory=";
+    const size_t at = settings.find(key);
+    ASSERT_NE(at, std::string::npos);
+    settings.replace(at + key.size(), settings.find('\n', at) - at - key.size(), buildPath(LUMBRA_TEST_PLUGIN_DIR));
+    writeFile(dir / "examples/brimforge.ini", settings);
+    const auto packed = runIn(dir / "examples", kBrimforge,
+                              {"-list", "list.txt", "-ini", "brimforge.ini", "-out", "../song.pak"});
+    ASSERT_EQ(packed.exitCode, 0) << packed.standardError;
+    expectExactRoundTrip("song.pak");
+
+    // Without -o the folder is the archive's name without extension, in the current folder.
+    const auto unpacked = lumbra({"unpack", "song.pak"});
+    EXPECT_EQ(unpacked.exitCode, 0) << unpacked.standardError;
+    EXPECT_EQ(unpacked.standardOutput, "unpacked 5 entries to song\n");
+    EXPECT_EQ(readFile(dir / "song/list.txt"), readFile(dir / "unpacked/list.txt"));
+}
+
+// Archives the packing tool could have written, made by the test through the packer: names
+// that are no file names, times with odd 100 ns units, data from another encoder.
+TEST_F(UnpackRoundTripTest, ArchivesOfOtherMakersComeBackByteForByte) {
+    const auto entry = [](std::string name, std::string extension, const std::string& contents,
+                          uint64_t time) {
+        return storeEntry(std::move(name), std::move(extension), bytesOf(contents), time);
+    };
+    std::vector<PackedEntry> entries{
+        entry("../evil", "sh", "1", 133500000001234567), entry("sub/file", "txt", "2", 133500000001234561),
+        entry("..\\win", "txt", "3", 133500000000000001), entry("CON", "txt", "4", 128166372000000009),
+        entry("..", "", "5", 128166372000000009),           entry("a:b", "txt", "6", 128166372000000009),
+        entry("x\ty", "txt", "7", 128166372000000009),      entry("what?", "txt", "8", 128166372000000009),
+        entry("dot.", "", "9", 128166372000000009),         entry("list", "txt", "10", 128166372000000009),
+        entry("brimforge", "ini", "11", 128166372000000009), entry("\x8B\xC8\x83\x5C", "txt", "12", 128166372000000009),
+        entry("a, \"b\"", "t t", "13", 128166372000000009),
+        notEntry("inverted", "bin", bytesOf("14"), 128166372000000009),
+    };
+#if defined(LUMBRA_TEST_HAVE_QUENZA)
+    // "aaaa" as Quenza data: a literal, then a match of 3 at offset 1 written with two length
+    // bytes (token F0, 03 00), a form no level writes for so short a match.
+    PackedEntry foreign = storeEntry("foreign", "qz", Bytes{0, 0, 0, 0x40, 'a', 0xF0, 0x03, 0x00}, 128166372000000009);
+    foreign.encodeType = 1;
+    foreign.decodedSize = 4;
+    entries.push_back(foreign);
+#endif
+    packArchive(dir / "made.pak", entries);
+    expectExactRoundTrip("made.pak");
+#if defined(LUMBRA_TEST_HAVE_QUENZA)
+    EXPECT_EQ(readFile(dir / "unpacked/foreign.qz.decoded"), bytesOf("aaaa"));
+    EXPECT_EQ(readFile(dir / "unpacked/foreign.qz"), foreign.stored);
+#endif
+    for (const auto& item : fs::directory_iterator(dir.path())) {
+        const std::string name = utf8Text(item.path().filename());
+        EXPECT_TRUE(name == "made.pak" || name == "unpacked") << name << " is outside the folder";
     }
 }
 #endif

@@ -6,6 +6,7 @@ namespace lumbra::cli {
 namespace {
 
 struct VersionCase {
+    friend void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.what; }
     const char* what;
     uint32_t word;
     const char* text;

@@ -5,6 +5,7 @@
 #include "common/crc16.h"
 #include "lumbra/manager.h"
 #include "tests/support/files.h"
+#include "tests/support/param_name.h"
 
 namespace {
 
@@ -36,7 +37,10 @@ TEST_P(Crc16CheckValues, SlotGivesTheKnownValue) {
 
 INSTANTIATE_TEST_SUITE_P(Published, Crc16CheckValues,
                          ::testing::Values(CheckValue{"123456789", 0x6F91},
-                                           CheckValue{"abc", 0x61DA}, CheckValue{"", 0xFFFF}));
+                                           CheckValue{"abc", 0x61DA}, CheckValue{"", 0xFFFF}),
+                         [](const auto& testCase) {
+                             return lumbra::test::paramNameOf(testCase.param.text, testCase.index);
+                         });
 
 TEST(HashSlots, PiecesFoldLikeOneBufferAndSlotsAreIndependent) {
     ASSERT_EQ(LBH_InitHashValue(0), 1);

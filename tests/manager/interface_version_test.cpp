@@ -37,7 +37,14 @@ INSTANTIATE_TEST_SUITE_P(
                       MakeCase{2, 0, 2008, 16, 30, 0, false, 0},
                       MakeCase{2, 0, 2008, 3, 32, 0, false, 0},
                       MakeCase{2, 0, 2008, 3, 30, 8, false, 0},
-                      MakeCase{0xFFFFFFFF, 0, 2008, 3, 30, 0, false, 0}));
+                      MakeCase{0xFFFFFFFF, 0, 2008, 3, 30, 0, false, 0}),
+    // "Interface2_Stable0_2008_3_30_Revision0"
+    [](const auto& testCase) {
+        const MakeCase& c = testCase.param;
+        return "Interface" + std::to_string(c.interfaceNumber) + "_Stable" + std::to_string(c.stable) +
+               "_" + std::to_string(c.year) + "_" + std::to_string(c.month) + "_" +
+               std::to_string(c.day) + "_Revision" + std::to_string(c.revision);
+    });
 
 TEST(InterfaceVersion, ManagerReportsItsWordAndAcceptsOnlyInterfaceTwo) {
     uint32_t word = 0;

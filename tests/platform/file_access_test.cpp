@@ -40,6 +40,27 @@ TEST_F(FileAccessTest, ReplacingFileTakesItsPathInTheSystemsEightBitText) {
     EXPECT_EQ(folderContents(), std::vector<fs::path>{japanese}) << "no temporary file is left";
 }
 
+// A file that appears after the last check and before the rename is not lost: the rename
+// itself refuses it.
+TEST_F(FileAccessTest, ReplacingFileKeepsATargetThatAppearedMeanwhile) {
+    const auto native = platform::toNativePath(japaneseText);
+    ASSERT_TRUE(native.has_value());
+    auto file = platform::ReplacingFile::create(*native);
+    ASSERT_TRUE(file.has_value());
+    ASSERT_TRUE(file->write(std::as_bytes(std::span("new", 3))));
+    writeFile(japanese, "theirs");
+    using platform::ReplacingFile;
+    EXPECT_EQ(file->commit(ReplacingFile::ExistingTarget::keep), ReplacingFile::Commit::targetExists);
+    EXPECT_EQ(readFile(japanese), bytesOf("theirs"));
+    EXPECT_EQ(folderContents(), std::vector<fs::path>{japanese}) << "no temporary file is left";
+
+    auto replacing = ReplacingFile::create(*native);
+    ASSERT_TRUE(replacing.has_value());
+    ASSERT_TRUE(replacing->write(std::as_bytes(std::span("new", 3))));
+    EXPECT_EQ(replacing->commit(ReplacingFile::ExistingTarget::replace), ReplacingFile::Commit::done);
+    EXPECT_EQ(readFile(japanese), bytesOf("new"));
+}
+
 TEST_F(FileAccessTest, ReadableFileReadsExactlyWhatIsThere) {
     writeFile(japanese, "12345");
     auto file = platform::ReadableFile::open(japaneseText);

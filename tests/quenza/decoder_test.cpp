@@ -47,6 +47,7 @@ Bytes concat(Bytes a, const Bytes& b) {
 }
 
 struct BadData {
+    friend void PrintTo(const BadData& c, std::ostream* os) { *os << c.name; }
     const char* name;
     Bytes data;
     uint32_t countBeforeFailure;  // what the length walk has counted when it stops

@@ -21,6 +21,7 @@ using Reports = std::vector<std::pair<uint32_t, uint32_t>>;
 constexpr uint8_t kUntouched = 0xEE;
 
 enum class Mode { stored, search };
+void PrintTo(Mode mode, std::ostream* os) { *os << (mode == Mode::stored ? "stored" : "search"); }
 
 quenza::Result encodeInto(Mode mode, const Bytes& source, Bytes& destination,
                           const plugin::Progress& progress = kNoProgress) {

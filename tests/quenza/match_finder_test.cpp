@@ -106,6 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Generated, MatchFinders, ::testing::ValuesIn(sampleKind
 
 // Files of this machine (and generated log lines), as the benchmark takes them.
 struct MachineCorpus {
+    friend void PrintTo(const MachineCorpus& c, std::ostream* os) { *os << c.name; }
     const char* name;
     std::vector<uint8_t> (*make)(size_t size);
 };

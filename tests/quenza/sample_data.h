@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ namespace lumbra::test {
 Bytes distinctPairs(size_t size);
 
 struct SampleKind {
+    friend void PrintTo(const SampleKind& kind, std::ostream* os) { *os << kind.name; }
     std::string name;
     std::function<Bytes(size_t size, uint32_t seed)> make;
 };

@@ -16,6 +16,7 @@
 #include "tests/support/archive_reader.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/files.h"
+#include "tests/support/planted_plugin.h"
 #include "tests/support/temp_dir.h"
 
 namespace lumbra::test {
@@ -211,6 +212,24 @@ TEST_F(BrimforgeProgramTest, EntryNamesAreMeasuredAndStoredInTheChosenCodePage) 
     EXPECT_EQ(archive().entries[0].name, "€");
 }
 
+// With a code page that does not exist every name would be refused as too long; the program
+// says what is wrong instead, in the command-line mode and where its window would open.
+TEST_F(BrimforgeProgramTest, AnUnknownCodePageIsSaidAndNothingIsBuilt) {
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows the process's ANSI code page is the archive code page";
+#endif
+    writeFile(dir / "a.txt", "a");
+    writeList("a.txt,,,0,0,0\n");
+    const std::string said = "brimforge: LUMBRA_CODEPAGE names \"NO-SUCH-CODE-PAGE\", which is not an "
+                             "encoding this system knows";
+    for (const auto& result : {build({{"LUMBRA_CODEPAGE", "NO-SUCH-CODE-PAGE"}}),
+                               run({}, {{"LUMBRA_CODEPAGE", "NO-SUCH-CODE-PAGE"}})}) {
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.standardError.rfind(said, 0), 0u) << result.standardError;
+        EXPECT_FALSE(fs::exists(dir / "song.pak"));
+    }
+}
+
 TEST_F(BrimforgeProgramTest, AListFileThatIsNotUtf8IsReadInTheArchiveCodePage) {
     writeFile(dir.path() / utf8Path("歌詞.txt"), "y");
     // "歌詞.txt,,,0,0,0" in CP932.
@@ -404,7 +423,7 @@ TEST_F(BrimforgeProgramTest, OptionsTakeSlashesAnyCaseAndValuesThatLookLikeOptio
 }
 
 // Run from the program's folder, the defaults find the plug-ins in LumbraManagerPlugin/.
-TEST_F(BrimforgeProgramTest, DefaultPluginFolderIsBesideTheCurrentDirectory) {
+TEST_F(BrimforgeProgramTest, DefaultPluginFolderIsBesideTheProgram) {
     writeFile(dir / "a.txt", "a");
     writeList((dir / "a.txt").string() + ",,,3,0,0\n");
     const std::string out = (dir / "out.pak").string();
@@ -414,6 +433,59 @@ TEST_F(BrimforgeProgramTest, DefaultPluginFolderIsBesideTheCurrentDirectory) {
 
     EXPECT_EQ(result.exitCode, 0) << result.standardError;
     EXPECT_EQ(archive("out.pak").entries.at(0).stored, inverted(bytesOf("a")));
+}
+
+// Started in a folder that someone else prepared, the program takes its plug-ins from where
+// its settings say, or from its own folder, and never runs the folder's LumbraManagerPlugin/.
+struct PlantedFolderCase {
+    friend void PrintTo(const PlantedFolderCase& c, std::ostream* os) { *os << c.name; }
+    const char* name;
+    std::string settingsFile;  // relative to the test folder; "" for none at all
+    std::string settings;      // its [General] lines; the file is written when not empty
+};
+
+class PlantedFolderTest : public BrimforgeProgramTest, public ::testing::WithParamInterface<PlantedFolderCase> {};
+
+TEST_P(PlantedFolderTest, BuildsWithTheProgramsPluginsAndNeverLoadsThePlantedOne) {
+    const fs::path work = dir / "unpacked";
+    fs::create_directories(work);
+    plantPluginIn(work);
+    // Copies of the built plug-ins, for the settings that name a folder beside themselves.
+    fs::create_directories(dir / "conf" / "plugs");
+    for (const char* name : {"PlainEncode.dll", "InvertEncode.dll"}) {
+        fs::copy_file(kPluginDir + name, dir / "conf" / "plugs" / name);
+    }
+    if (!GetParam().settings.empty()) writeFile(dir / GetParam().settingsFile, "[General]\n" + GetParam().settings);
+    writeFile(work / "a.txt", "a");
+    writeFile(work / "list.txt", "a.txt,,,3,0,0\n");
+    const std::string settings = GetParam().settingsFile.empty() ? "missing.ini" : (dir / GetParam().settingsFile).string();
+
+    const auto result = runProgram({kProgram, {"-list", "list.txt", "-ini", settings}, work.string(), {}});
+
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(readArchive(readFile(work / "song.pak")).entries.at(0).stored, inverted(bytesOf("a")));
+    EXPECT_FALSE(plantedPluginRanIn(work));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BrimforgeProgram, PlantedFolderTest,
+    ::testing::Values(
+        PlantedFolderCase{"NoSettingsFile", "", ""},
+        PlantedFolderCase{"SettingsWithoutThePluginKey", "conf/brimforge.ini", "MaxFileCount=10\n"},
+        PlantedFolderCase{"RelativeToTheSettingsFile", "conf/brimforge.ini", "LumbraManagerPluginDirectory=plugs/\n"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// The current folder still serves when the user names it, here by a settings file lying there.
+TEST_F(BrimforgeProgramTest, APluginFolderTheUserNamesInTheCurrentFolderIsLoaded) {
+    SKIP_WHERE_MESSAGES_WAIT();
+    plantPluginIn(dir.path());
+    writeFile(dir / "brimforge.ini", "[General]\nLumbraManagerPluginDirectory=LumbraManagerPlugin/\n");
+    writeFile(dir / "a.txt", "a");
+    writeList("a.txt,,,3,0,0\n");
+
+    build();
+
+    EXPECT_TRUE(plantedPluginRanIn(dir.path()));
 }
 
 #ifdef LUMBRA_TEST_HAVE_QUENZA

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
+#include "common/plugin_folder.h"
 #include "platform/utf16.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
@@ -120,6 +122,81 @@ TEST_F(ConfigTest, ThePluginDirectoryIsTakenUnchangedEvenWhenEmpty) {
     EXPECT_EQ(config.LumbraManagerPluginDirectory, u"");
     load("[General]\nLumbraManagerPluginDirectory= ../プラグイン/ \n");
     EXPECT_EQ(config.LumbraManagerPluginDirectory, u"../プラグイン/");
+}
+
+// The plug-in folder never defaults to the current folder: a relative value belongs to the
+// settings file's folder, and without one the program's own plug-in folder serves.
+struct PluginDirectoryCase {
+    friend void PrintTo(const PluginDirectoryCase& c, std::ostream* os) { *os << c.name; }
+    const char* name;
+    std::optional<std::string> general;  // the settings file's [General] lines; nullopt: no file
+    std::string expected;                // "<settings>/" stands for the settings file's folder
+};
+
+class PluginDirectoryTest : public ConfigTest, public ::testing::WithParamInterface<PluginDirectoryCase> {};
+
+TEST_P(PluginDirectoryTest, IsTakenFromTheSettingsFolderOrTheProgram) {
+    const std::filesystem::path settings = dir / "conf" / "brimforge.ini";
+    if (GetParam().general) {
+        std::filesystem::create_directory(dir / "conf");
+        writeFile(settings, "[General]\n" + *GetParam().general);
+    }
+    ASSERT_TRUE(config.LoadFromFile(platform::utf8ToUtf16(settings.string())));
+
+    std::u16string expected = platform::utf8ToUtf16(GetParam().expected);
+    const std::u16string settingsMarker = u"<settings>/";
+    if (expected.starts_with(settingsMarker)) {
+        // The folder as the file's path names it, its own separator included.
+        expected.replace(0, settingsMarker.size(), platform::utf8ToUtf16((dir / "conf" / "").string()));
+    }
+    if (expected == u"<program>") {
+        // The test program has no plug-ins beside it: the installed folder, found from it.
+        const auto own = lumbra::programPluginDirectory();
+        ASSERT_TRUE(own.has_value());
+        EXPECT_TRUE(lumbra::isAbsolutePath(*own));
+        EXPECT_TRUE(own->ends_with(platform::utf8ToUtf16(LUMBRA_TEST_PLUGINDIR_FROM_BIN)));
+        expected = *own;
+    }
+    EXPECT_EQ(config.PluginDirectory(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Config, PluginDirectoryTest,
+    ::testing::Values(
+        PluginDirectoryCase{"RelativeToTheSettingsFolder", "LumbraManagerPluginDirectory=plugs/\n", "<settings>/plugs/"},
+        PluginDirectoryCase{"DotIsTheSettingsFolder", "LumbraManagerPluginDirectory=./\n", "<settings>/./"},
+        PluginDirectoryCase{"EmptyIsTheSettingsFolder", "LumbraManagerPluginDirectory=\n", "<settings>/"},
+        PluginDirectoryCase{"UpwardsFromTheSettingsFolder", "LumbraManagerPluginDirectory=../p/\n", "<settings>/../p/"},
+        PluginDirectoryCase{"AbsoluteUnchanged", "LumbraManagerPluginDirectory=/opt/p/\n", "/opt/p/"},
+        PluginDirectoryCase{"DriveUnchanged", "LumbraManagerPluginDirectory=D:\\p\\\n", "D:\\p\\"},
+        PluginDirectoryCase{"KeyAbsent", "MaxFileCount=3\n", "<program>"},
+        PluginDirectoryCase{"NoSettingsFile", std::nullopt, "<program>"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(ConfigTest, ASettingsFileNamedWithoutAFolderKeepsItsDirectoryRelative) {
+    // "-ini brimforge.ini" names a file in the current folder: its plug-ins lie there too.
+    writeFile(dir / "brimforge.ini", "[General]\nLumbraManagerPluginDirectory=plugs/\n");
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    const bool loaded = config.LoadFromFile(u"brimforge.ini");
+    std::filesystem::current_path(previous);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(config.PluginDirectory(), u"plugs/");
+}
+
+TEST_F(ConfigTest, EachReadDecidesTheFolderAnew) {
+    load("[General]\nLumbraManagerPluginDirectory=plugs/\n");
+    ASSERT_TRUE(config.LoadFromFile(platform::utf8ToUtf16((dir / "missing.ini").string())));
+    EXPECT_EQ(config.PluginDirectory(), lumbra::programPluginDirectory());
+}
+
+TEST(AbsolutePath, IsKnownByItsStart) {
+    for (const std::u16string_view path : {u"/a", u"\\a", u"\\\\server\\p", u"C:\\x", u"c:x", u"z:/"}) {
+        EXPECT_TRUE(lumbra::isAbsolutePath(path)) << platform::utf16ToUtf8(path);
+    }
+    for (const std::u16string_view path : {u"", u"plugs/", u"./", u"../p", u"1:/", u":x", u"LumbraManagerPlugin/"}) {
+        EXPECT_FALSE(lumbra::isAbsolutePath(path)) << platform::utf16ToUtf8(path);
+    }
 }
 
 TEST_F(ConfigTest, SectionsAndKeysFollowTheReadingRules) {

@@ -1,6 +1,8 @@
 // The integers of settings and list files.
 #include <gtest/gtest.h>
 
+#include "tests/support/param_name.h"
+
 #include "platform/utf16.h"
 
 #include "tool/IntegerText.h"
@@ -32,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(
         IntegerCase{u"0x", std::nullopt}, IntegerCase{u"1.5", std::nullopt},
         IntegerCase{u" 1", std::nullopt}, IntegerCase{u"1 ", std::nullopt},
         IntegerCase{u"no", std::nullopt}, IntegerCase{u"１", std::nullopt},
-        IntegerCase{u"99999999999999999999", std::nullopt}));
+        IntegerCase{u"99999999999999999999", std::nullopt}),
+    [](const auto& testCase) { return paramNameOf(testCase.param.text, testCase.index); });
 
 }  // namespace
 }  // namespace lumbra::test

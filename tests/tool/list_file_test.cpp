@@ -1,8 +1,6 @@
 // Splitting list-file lines into fields, and list files into lines.
 #include <gtest/gtest.h>
 
-#include "platform/utf16.h"
-
 #include "tool/ListFile.h"
 #include "tool/TextFile.h"
 
@@ -12,7 +10,8 @@ namespace {
 using Fields = std::vector<std::u16string>;
 
 struct SplitLineCase {
-    friend void PrintTo(const SplitLineCase& c, std::ostream* os) { *os << lumbra::platform::utf16ToUtf8(c.line); }
+    friend void PrintTo(const SplitLineCase& c, std::ostream* os) { *os << c.name; }
+    const char* name;
     std::u16string line;
     Fields fields;
 };
@@ -26,24 +25,25 @@ TEST_P(SplitListLineTest, FollowsTheFieldRules) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, SplitListLineTest,
     ::testing::Values(
-        SplitLineCase{u"a.txt,a,txt,0,0,0", {u"a.txt", u"a", u"txt", u"0", u"0", u"0"}},
-        SplitLineCase{u"  a , b\t,c  ", {u"a", u"b", u"c"}},
-        SplitLineCase{u"a b", {u"a", u"b"}},
-        SplitLineCase{u"a,,b", {u"a", u"", u"b"}},
-        SplitLineCase{u"a,", {u"a", u""}},
-        SplitLineCase{u"a,  ", {u"a", u""}},
-        SplitLineCase{u",", {u"", u""}},
-        SplitLineCase{u"", {}},
-        SplitLineCase{u" \t ", {}},
-        SplitLineCase{u"\"my file, v2.txt\",x", {u"my file, v2.txt", u"x"}},
-        SplitLineCase{u"\"say \"\"hi\"\"\"", {u"say \"hi\""}},
-        SplitLineCase{u"\"\",\"\"", {u"", u""}},
-        SplitLineCase{u"\"a\"b,c", {u"a", u"b", u"c"}},
-        SplitLineCase{u"ab\"c", {u"ab\"c"}},
-        SplitLineCase{u"\"unclosed, to the end", {u"unclosed, to the end"}},
-        SplitLineCase{u"\"", {u""}},
-        SplitLineCase{u"歌詞.txt,,,-1,3,0", {u"歌詞.txt", u"", u"", u"-1", u"3", u"0"}},
-        SplitLineCase{std::u16string(u"a\0b", 3), {u"a", u"b"}}));
+        SplitLineCase{"SixFields", u"a.txt,a,txt,0,0,0", {u"a.txt", u"a", u"txt", u"0", u"0", u"0"}},
+        SplitLineCase{"BlanksAroundFields", u"  a , b\t,c  ", {u"a", u"b", u"c"}},
+        SplitLineCase{"BlankSeparates", u"a b", {u"a", u"b"}},
+        SplitLineCase{"EmptyMiddleField", u"a,,b", {u"a", u"", u"b"}},
+        SplitLineCase{"TrailingComma", u"a,", {u"a", u""}},
+        SplitLineCase{"TrailingCommaAndBlanks", u"a,  ", {u"a", u""}},
+        SplitLineCase{"OnlyAComma", u",", {u"", u""}},
+        SplitLineCase{"EmptyLine", u"", {}},
+        SplitLineCase{"OnlyBlanks", u" \t ", {}},
+        SplitLineCase{"QuotedCommaAndBlank", u"\"my file, v2.txt\",x", {u"my file, v2.txt", u"x"}},
+        SplitLineCase{"DoubledQuotes", u"\"say \"\"hi\"\"\"", {u"say \"hi\""}},
+        SplitLineCase{"TwoEmptyQuotedFields", u"\"\",\"\"", {u"", u""}},
+        SplitLineCase{"TextAfterAClosingQuote", u"\"a\"b,c", {u"a", u"b", u"c"}},
+        SplitLineCase{"QuoteInsideAField", u"ab\"c", {u"ab\"c"}},
+        SplitLineCase{"UnclosedQuote", u"\"unclosed, to the end", {u"unclosed, to the end"}},
+        SplitLineCase{"LoneQuote", u"\"", {u""}},
+        SplitLineCase{"NonAsciiName", u"歌詞.txt,,,-1,3,0", {u"歌詞.txt", u"", u"", u"-1", u"3", u"0"}},
+        SplitLineCase{"NulCharacter", std::u16string(u"a\0b", 3), {u"a", u"b"}}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(SplitLines, KnowsEveryLineEnd) {
     using Lines = std::vector<std::u16string_view>;

@@ -16,7 +16,8 @@ namespace {
 using namespace brimforge;
 
 struct SplitCase {
-    friend void PrintTo(const SplitCase& c, std::ostream* os) { *os << lumbra::platform::utf16ToUtf8(c.path); }
+    friend void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.what; }
+    const char* what;
     std::u16string path;
     std::u16string name;
     std::u16string ext;
@@ -35,25 +36,26 @@ TEST_P(SplitEntryNameTest, SplitsAtTheLastDotOfTheFilePartAndMeasuresInCp932) {
 INSTANTIATE_TEST_SUITE_P(
     Paths, SplitEntryNameTest,
     ::testing::Values(
-        SplitCase{u"C:\\data\\archive.tar.gz", u"archive.tar", u"gz", true},
-        SplitCase{u"/home/u/dir.d/readme", u"readme", u"", true},
-        SplitCase{u"dir.d\\readme", u"readme", u"", true},
-        SplitCase{u"C:song.ogg", u"song", u"ogg", true},
-        SplitCase{u"trailing.", u"trailing", u"", true},
-        SplitCase{u".abc", u"", u"abc", true},
-        SplitCase{u".abcd", u"", u"abcd", false},
-        SplitCase{u"", u"", u"", true},
-        SplitCase{u"abcdefghijklmnopqrstu.xyz", u"abcdefghijklmnopqrstu", u"xyz", true},
-        SplitCase{u"abcdefghijklmnopqrstuv.xyz", u"abcdefghijklmnopqrstuv", u"xyz", false},
-        SplitCase{u"a.wxyz", u"a", u"wxyz", false},
+        SplitCase{"WindowsPathLastDot", u"C:\\data\\archive.tar.gz", u"archive.tar", u"gz", true},
+        SplitCase{"PosixPathDottedFolder", u"/home/u/dir.d/readme", u"readme", u"", true},
+        SplitCase{"WindowsFolderWithDot", u"dir.d\\readme", u"readme", u"", true},
+        SplitCase{"DriveRelative", u"C:song.ogg", u"song", u"ogg", true},
+        SplitCase{"TrailingDot", u"trailing.", u"trailing", u"", true},
+        SplitCase{"OnlyExtension", u".abc", u"", u"abc", true},
+        SplitCase{"FourByteExtensionOnly", u".abcd", u"", u"abcd", false},
+        SplitCase{"EmptyPath", u"", u"", u"", true},
+        SplitCase{"TwentyOneBytes", u"abcdefghijklmnopqrstu.xyz", u"abcdefghijklmnopqrstu", u"xyz", true},
+        SplitCase{"TwentyTwoBytes", u"abcdefghijklmnopqrstuv.xyz", u"abcdefghijklmnopqrstuv", u"xyz", false},
+        SplitCase{"FourByteExtension", u"a.wxyz", u"a", u"wxyz", false},
         // Double-byte characters count two bytes each.
-        SplitCase{u"あいうえおかきくけこa.txt", u"あいうえおかきくけこa", u"txt", true},
-        SplitCase{u"あいうえおかきくけこさ.txt", u"あいうえおかきくけこさ", u"txt", false},
-        SplitCase{u"a.歌", u"a", u"歌", true},
-        SplitCase{u"a.歌詞", u"a", u"歌詞", false},
+        SplitCase{"TenDoubleByteAndALetter", u"あいうえおかきくけこa.txt", u"あいうえおかきくけこa", u"txt", true},
+        SplitCase{"ElevenDoubleByte", u"あいうえおかきくけこさ.txt", u"あいうえおかきくけこさ", u"txt", false},
+        SplitCase{"OneDoubleByteExtension", u"a.歌", u"a", u"歌", true},
+        SplitCase{"TwoDoubleByteExtension", u"a.歌詞", u"a", u"歌詞", false},
         // Characters CP932 cannot hold break the rule like a name that is too long.
-        SplitCase{u"€.txt", u"€", u"txt", false},
-        SplitCase{u"ok.\xD800", u"ok", u"\xD800", false}));
+        SplitCase{"NotInCp932", u"€.txt", u"€", u"txt", false},
+        SplitCase{"LoneSurrogate", u"ok.\xD800", u"ok", u"\xD800", false}),
+    [](const auto& testCase) { return std::string(testCase.param.what); });
 
 TEST(ArchiveCodePage, TheEnvironmentChoosesAnother) {
 #ifdef _WIN32

@@ -189,6 +189,7 @@ INSTANTIATE_TEST_SUITE_P(Warning, DuplicateTest, ::testing::Bool(),
                          [](const auto& testCase) { return testCase.param ? "Shown" : "Silent"; });
 
 struct EntryNameCase {
+    friend void PrintTo(const EntryNameCase& c, std::ostream* os) { *os << c.name; }
     const char* name;
     std::string fileName;
     bool accepted;
@@ -311,6 +312,7 @@ TEST_F(MainFormTest, TheProgressWordHoldsSixteenBitCounts) {
 // ---- New ---------------------------------------------------------------------------------------
 
 struct NewCase {
+    friend void PrintTo(const NewCase& c, std::ostream* os) { *os << c.name; }
     const char* name;
     int files;
     bool confirm;
@@ -420,6 +422,7 @@ TEST_F(MainFormTest, ExitOnlyAsksTheWindowToClose) {
 }
 
 struct CloseCase {
+    friend void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
     const char* name;
     bool confirm;
     std::optional<MessageAnswer> answer;
@@ -452,6 +455,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CloseTest,
 // ---- Reload settings ---------------------------------------------------------------------------
 
 struct TrimCase {
+    friend void PrintTo(const TrimCase& c, std::ostream* os) { *os << c.name; }
     const char* name;
     int limit;
     MessageAnswer answer;
@@ -592,6 +596,7 @@ TEST_F(MainFormTest, ThePopupMenuOnAnEmptyListChangesNothingAndAsksNothing) {
 }
 
 struct DeleteCase {
+    friend void PrintTo(const DeleteCase& c, std::ostream* os) { *os << c.name; }
     const char* name;
     int top, bottom;
     bool confirm;
