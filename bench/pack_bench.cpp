@@ -18,6 +18,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -273,6 +274,11 @@ int main(int argc, char** argv) {
     fs::create_directories(work);
     Tree tree;
     if (givenTree) {
+        std::error_code error;
+        if (!fs::is_directory(argv[2], error)) {
+            std::fprintf(stderr, "pack_bench: %s is not a folder\n%s", argv[2], kUsage);
+            return 2;
+        }
         tree = scanTree(fs::absolute(argv[2]));
         if (tree.files.empty()) {
             std::fprintf(stderr, "pack_bench: no regular files under %s\n", argv[2]);
