@@ -26,7 +26,7 @@ bool Packer::create(int32_t kind, int32_t flag, uint32_t entryCount) {
     }
     std::fill(slots_.begin(), slots_.end(), PackerSlot{});
     dataAreaSize_ = 0;
-    dataAreaFits_ = true;
+    positionsCurrent_ = false;
     return true;
 }
 
@@ -34,6 +34,7 @@ bool Packer::setEntry(uint32_t index, const EntryFields& fields, const void* dat
     if (index >= slots_.size()) return false;
     slots_[index].record.assign(fields);
     slots_[index].data = data;
+    positionsCurrent_ = false;
     return true;
 }
 
@@ -44,16 +45,19 @@ void Packer::resolvePositions() {
         size += paddedSize(slot.record.storedSize());
     }
     dataAreaSize_ = static_cast<uint32_t>(size);
-    dataAreaFits_ = size <= UINT32_MAX;
+    positionsCurrent_ = size <= UINT32_MAX;
 }
 
 bool Packer::save(std::string_view path, HashSlots& hashes) const {
-    if (!dataAreaFits_) return false;
+    if (!positionsCurrent_) return false;
     const ArchiveHeader header{static_cast<uint8_t>(flag_), static_cast<uint8_t>(kind_),
                                dataAreaSize_, entryCount()};
     return writeArchive(path, header, slots_, hashes);
 }
 
-void Packer::destroy() { slots_ = {}; }
+void Packer::destroy() {
+    slots_ = {};
+    positionsCurrent_ = false;
+}
 
 }  // namespace lumbra::manager

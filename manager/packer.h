@@ -31,7 +31,8 @@ public:
 
     void resolvePositions();
 
-    // See LBP_SaveToFileA.
+    // False, writing nothing, unless the positions were resolved for the slots as they are now:
+    // a slot set after the last resolve would go out with offsets that miss its data.
     bool save(std::string_view path, HashSlots& hashes) const;
 
     void destroy();
@@ -44,8 +45,9 @@ private:
     int32_t flag_ = 0;
     std::vector<PackerSlot> slots_;
     uint32_t dataAreaSize_ = 0;
-    // The 32-bit size above wraps for 4 GiB or more; such an archive must not be written.
-    bool dataAreaFits_ = true;
+    // Set only by a resolve whose data area fits the 32-bit size above (it wraps at 4 GiB);
+    // anything that changes the slots afterwards clears it.
+    bool positionsCurrent_ = false;
 };
 
 Packer& packer();

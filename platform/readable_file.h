@@ -3,8 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace lumbra::platform {
@@ -36,5 +38,13 @@ private:
     NativeFile file_;
     uint64_t size_;
 };
+
+// The whole contents of a file, or of a stream read to its end (a pipe, a named pipe, a
+// terminal; streams on Linux only). nullopt when the path cannot be opened or read, is a folder,
+// or holds more than maxBytes: an endless stream must not take all memory. beforeWaiting, when
+// given, is called once before the read waits on a stream that has nothing to read yet, so that
+// a named pipe without a writer does not hold the program without a word.
+std::optional<std::string> readWholeFileOrStream(std::u16string_view path, uint64_t maxBytes,
+                                                 const std::function<void()>& beforeWaiting = {});
 
 }  // namespace lumbra::platform

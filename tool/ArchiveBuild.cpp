@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/text_encoding.h"
+#include "tool/ConsoleNotes.h"
 #include "tool/Messages.h"
 #include "tool/PreparationPool.h"
 
@@ -28,14 +29,15 @@ private:
 
 }  // namespace
 
-bool ArchiveBuild::Fail(std::u16string_view message) const {
+bool ArchiveBuild::Fail(std::u16string_view message, std::u16string_view consoleNote) const {
     ShowMessage(owner_, message, text::kCaptionError, MessageIcon::Error);
+    if (!consoleNote.empty()) ShowConsoleNote(consoleNote);
     return false;
 }
 
 bool ArchiveBuild::Fail(const TBrimforgeTargetFileInfo& record,
                         const StepFailure& failure) const {
-    if (!failure.namesFile) return Fail(failure.message);
+    if (!failure.namesFile) return Fail(failure.message, notes::failedFile(record.FileFullPath));
     return Fail(text::fileFailure(record.FileFullPath, failure.message));
 }
 
@@ -67,25 +69,25 @@ bool ArchiveBuild::Run(const ArchiveBuildRequest& request) {
 
     for (uint32_t index = 0; index < count; ++index) {
         PreparedEntry entry = pool->Take(index);
-        std::optional<StepFailure> failure = RecordEntry(index, records[index], entry);
-        if (!failure) {
-            // The move keeps the bytes where the packer was told they are.
-            buffers[index] = std::move(entry.bytes);
-            if (request.progress != nullptr &&
-                request.progress(request.userData, static_cast<int32_t>(index),
-                                 static_cast<int32_t>(count)) == 0) {
-                failure = StepFailure{text::kBuildCancelledByUser};
-            }
-        }
-        if (failure) {
-            // No new entries while the message waits for the user.
+        // On a failure or a stop, no new entries while the message waits for the user.
+        if (const auto failure = RecordEntry(index, records[index], entry)) {
             pool->Stop();
             return Fail(records[index], *failure);
+        }
+        // The move keeps the bytes where the packer was told they are.
+        buffers[index] = std::move(entry.bytes);
+        if (request.progress != nullptr &&
+            request.progress(request.userData, static_cast<int32_t>(index),
+                             static_cast<int32_t>(count)) == 0) {
+            pool->Stop();
+            return Fail(text::kBuildCancelledByUser);
         }
     }
     manager_.ResolvePosition();
     const auto path = lumbra::platform::toNativePath(request.outputPath);
-    if (!path || manager_.SaveToFileA(path->c_str()) == 0) return Fail(text::kWriteFailed);
+    if (!path || manager_.SaveToFileA(path->c_str()) == 0) {
+        return Fail(text::kWriteFailed, notes::archiveNotWritten(request.outputPath));
+    }
     return true;
 }
 

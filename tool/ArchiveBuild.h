@@ -36,7 +36,11 @@ public:
 private:
     std::optional<StepFailure> RecordEntry(uint32_t index, const TBrimforgeTargetFileInfo& record,
                                            const PreparedEntry& entry);
-    bool Fail(std::u16string_view message) const;
+    // Shows the message; consoleNote, when given, follows it on a console, for a message that
+    // names no file.
+    bool Fail(std::u16string_view message, std::u16string_view consoleNote = {}) const;
+    // Fail for a step of the record's entry: a message that does not name the file is followed
+    // by a console note that does.
     bool Fail(const TBrimforgeTargetFileInfo& record, const StepFailure& failure) const;
 
     const LumbraManagerFunctions& manager_;

@@ -6,6 +6,7 @@
 #include "lumbra/plugin.h"
 #include "platform/file_status.h"
 #include "platform/utf16.h"
+#include "tool/ConsoleNotes.h"
 #include "tool/IntegerText.h"
 #include "tool/ListFile.h"
 #include "tool/LumbraUtils.h"
@@ -60,6 +61,7 @@ bool TBrimforgeSilent::ParseCommandLine() {
         const std::u16string& argument = arguments_[i];
         if (pendingValue != nullptr) {
             *pendingValue = argument;
+            iniFileNamed_ = iniFileNamed_ || pendingValue == &IniFileName;
             pendingValue = nullptr;
             continue;
         }
@@ -87,6 +89,10 @@ bool TBrimforgeSilent::Execute() {
                     MessageIcon::Warning);
         return false;
     }
+    // Missing settings mean the defaults, which is easy to miss when a file was named.
+    if (iniFileNamed_ && lumbra::platform::pathKind(IniFileName) != lumbra::platform::PathKind::file) {
+        ShowConsoleNote(notes::noSettingsFile(IniFileName));
+    }
     if (!utils_.LoadConfig(IniFileName)) {
         ShowMessage(nullptr, text::kConfigLoadFailed, text::kCaptionError, MessageIcon::Error);
         return false;
@@ -94,10 +100,12 @@ bool TBrimforgeSilent::Execute() {
     TArrayBrimforgeTargetFileInfo records;
     if (!LoadListFile(records)) {
         ShowMessage(nullptr, text::kListFileLoadFailed, text::kCaptionError, MessageIcon::Warning);
+        NotePackedLines(0);
         return false;
     }
     if (!utils_.LoadPlugins()) {
         ShowMessage(nullptr, text::kPluginLoadFailed, text::kCaptionError, MessageIcon::Error);
+        NotePackedLines(0);
         return false;
     }
     const LoadedPlugins plugins(utils_);
@@ -107,19 +115,29 @@ bool TBrimforgeSilent::Execute() {
     if (!archiveWritten_) {
         ShowMessage(nullptr, text::kSilentBuildFailed, text::kCaptionError, MessageIcon::Error);
     }
+    NotePackedLines(archiveWritten_ ? static_cast<size_t>(FileCount) : 0);
     return true;
+}
+
+void TBrimforgeSilent::NotePackedLines(size_t packed) const {
+    if (listLineCount_) ShowConsoleNote(notes::packedListLines(packed, *listLineCount_));
 }
 
 bool TBrimforgeSilent::LoadListFile(TArrayBrimforgeTargetFileInfo& records) {
     records.clear();
     acceptedNames_.clear();
     limitQuestionAsked_ = false;
+    listLineCount_.reset();
     FileCount = 0;
-    const auto text = ReadTextFile(ListFileName);
+    const auto text =
+        ReadTextFile(ListFileName, [&] { ShowConsoleNote(notes::waitingForListFile(ListFileName)); });
     if (!text) return false;
-    for (const std::u16string_view line : SplitLines(*text)) {
+    const std::vector<std::u16string_view> lines = SplitLines(*text);
+    listLineCount_ = static_cast<size_t>(
+        std::ranges::count_if(lines, [](std::u16string_view line) { return !TrimBlanks(line).empty(); }));
+    for (size_t i = 0; i < lines.size(); ++i) {
         TBrimforgeTargetFileInfo record;
-        switch (ReadListLine(line, record)) {
+        switch (ReadListLine(lines[i], i + 1, record)) {
             case LineVerdict::Accept:
                 records.push_back(std::move(record));
                 break;
@@ -135,22 +153,27 @@ bool TBrimforgeSilent::LoadListFile(TArrayBrimforgeTargetFileInfo& records) {
 }
 
 TBrimforgeSilent::LineVerdict TBrimforgeSilent::ReadListLine(std::u16string_view line,
+                                                             size_t lineNumber,
                                                              TBrimforgeTargetFileInfo& record) {
     const std::vector<std::u16string> fields = SplitListLine(line);
     if (fields.empty()) return LineVerdict::Reject;
+    const auto skip = [lineNumber](std::u16string_view reason) {
+        ShowConsoleNote(notes::listLineSkipped(lineNumber, reason));
+        return LineVerdict::Reject;
+    };
     if (fields.size() != kListFieldCount) {
         std::u16string message(text::kLineIgnored);
         message += line;
         ShowMessage(nullptr, message, text::kCaptionWarning, MessageIcon::Warning);
-        return LineVerdict::Reject;
+        return skip(notes::wrongFieldCount(fields.size()));
     }
     const std::u16string& path = fields[0];
     if (lumbra::platform::pathKind(path) != lumbra::platform::PathKind::file) {
-        return LineVerdict::Reject;
+        return skip(notes::noSuchFile(path));
     }
     if (!EntryNameFits(fields[1], fields[2])) {
         WarnAddFailed(fields[1], fields[2], path);
-        return LineVerdict::Reject;
+        return skip(notes::nameDoesNotFit(fields[1], fields[2]));
     }
     record.FileFullPath = path;
     record.Name = fields[1];
@@ -158,11 +181,11 @@ TBrimforgeSilent::LineVerdict TBrimforgeSilent::ReadListLine(std::u16string_view
     if (record.Name.empty() && record.Ext.empty() &&
         !SplitEntryName(record.FileFullPath, record.Name, record.Ext)) {
         WarnAddFailed(record.Name, record.Ext, path);
-        return LineVerdict::Reject;
+        return skip(notes::nameDoesNotFit(record.Name, record.Ext));
     }
-    if (IsDuplicate(record.Name, record.Ext)) {
+    if (const auto firstLine = LineOfAccepted(record.Name, record.Ext)) {
         WarnAddFailed(record.Name, record.Ext, path);
-        return LineVerdict::Reject;
+        return skip(notes::duplicateOf(record.Name, record.Ext, *firstLine));
     }
     if (!limitQuestionAsked_ && std::ssize(acceptedNames_) >= utils_.MaxFileCount()) {
         if (ShowMessage(nullptr, text::kListLimitQuestion, text::kCaptionWarning,
@@ -182,12 +205,15 @@ TBrimforgeSilent::LineVerdict TBrimforgeSilent::ReadListLine(std::u16string_view
     if (static_cast<uint32_t>(record.CompressionLevel) > kHighestLevel) {
         record.CompressionLevel = static_cast<int32_t>(kHighestLevel);
     }
-    acceptedNames_.emplace(folded(record.Name), folded(record.Ext));
+    acceptedNames_.emplace(std::pair(folded(record.Name), folded(record.Ext)), lineNumber);
     return LineVerdict::Accept;
 }
 
-bool TBrimforgeSilent::IsDuplicate(std::u16string_view name, std::u16string_view ext) const {
-    return acceptedNames_.contains({folded(name), folded(ext)});
+std::optional<size_t> TBrimforgeSilent::LineOfAccepted(std::u16string_view name,
+                                                       std::u16string_view ext) const {
+    const auto found = acceptedNames_.find({folded(name), folded(ext)});
+    if (found == acceptedNames_.end()) return std::nullopt;
+    return found->second;
 }
 
 void TBrimforgeSilent::WarnAddFailed(std::u16string_view name, std::u16string_view ext,

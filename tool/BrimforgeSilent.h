@@ -8,7 +8,8 @@
 // (-1: by extension), level, pre-encoded (not 0: stored unchanged).
 #pragma once
 
-#include <set>
+#include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,19 +45,27 @@ public:
     int32_t FileCount = 0;
 
 private:
-    // What LoadListFile makes of one line.
+    // What LoadListFile makes of one line; lineNumber counts every line of the file from 1.
     enum class LineVerdict { Accept, Reject, RejectList };
-    LineVerdict ReadListLine(std::u16string_view line, TBrimforgeTargetFileInfo& record);
-    // Whether an accepted entry has this name and extension, compared without regard to case.
-    bool IsDuplicate(std::u16string_view name, std::u16string_view ext) const;
+    LineVerdict ReadListLine(std::u16string_view line, size_t lineNumber,
+                             TBrimforgeTargetFileInfo& record);
+    // The line of the accepted entry with this name and extension, compared without regard to
+    // case; nullopt when there is none.
+    std::optional<size_t> LineOfAccepted(std::u16string_view name, std::u16string_view ext) const;
     void WarnAddFailed(std::u16string_view name, std::u16string_view ext,
                        std::u16string_view path) const;
+    // The closing console line, once the list file has been read.
+    void NotePackedLines(size_t packed) const;
 
     TBrimforgeUtils utils_;
     std::vector<std::u16string> arguments_;
     std::u16string programFileName_;
+    bool iniFileNamed_ = false;
     bool limitQuestionAsked_ = false;
-    std::set<std::pair<std::u16string, std::u16string>> acceptedNames_;  // case-folded
+    // Case-folded name and extension of each accepted entry, with its line number.
+    std::map<std::pair<std::u16string, std::u16string>, size_t> acceptedNames_;
+    // The lines of the list file that name an entry (blank lines do not); nullopt until read.
+    std::optional<size_t> listLineCount_;
     bool archiveWritten_ = false;
 };
 

@@ -48,4 +48,10 @@ MessageAnswer ConsoleMessageBackend::Show(const Message& message) {
     return MessageAnswer::Yes;
 }
 
+void ConsoleMessageBackend::Note(std::u16string_view line) {
+    std::u16string text(line);
+    text += u'\n';
+    lumbra::platform::writeStandardError(text);
+}
+
 }  // namespace brimforge

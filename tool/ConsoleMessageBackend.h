@@ -1,6 +1,6 @@
 // Messages on a text console: "caption: text" on standard error. A question is answered on
 // the terminal when standard input is one; otherwise it takes its default button (Yes) and
-// says so.
+// says so. Notes go to standard error as they are, one line each.
 #pragma once
 
 #include <optional>
@@ -14,6 +14,7 @@ namespace brimforge {
 class ConsoleMessageBackend final : public MessageBackend {
 public:
     MessageAnswer Show(const Message& message) override;
+    void Note(std::u16string_view line) override;
 };
 
 // The console form of a message: "caption: text", each CR LF of the text a plain line end.

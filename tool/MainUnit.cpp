@@ -23,8 +23,6 @@ namespace platform = lumbra::platform;
 constexpr int32_t kPackerKind = 3;
 constexpr int32_t kPackerFlag = 0;
 constexpr int32_t kBuildGoesOn = -1;  // all bits set
-constexpr uint32_t kProgressDoneMask = 0xFFFFu;
-constexpr int kProgressTotalShift = 16;
 
 std::u16string asciiToUtf16(std::string_view ascii) { return {ascii.begin(), ascii.end()}; }
 
@@ -153,7 +151,10 @@ bool TMainForm::AddFolderTree(std::u16string_view folder, std::vector<std::u16st
     const auto identity = folderIdentity(folder);
     if (identity && std::ranges::find(openFolders, *identity) != openFolders.end()) return false;
     // "*" takes every name, with a dot or without, as the system's "*.*" does.
-    const auto entries = platform::listDirectory(childPath(folder, u""), u"*");
+    auto entries = platform::listDirectory(childPath(folder, u""), u"*");
+    // Systems list a folder in orders of their own, and the rows and the archive's entries
+    // follow this one: the same folder must give the same archive everywhere.
+    std::ranges::sort(entries, SortsBeforeIgnoreCase, &platform::DirectoryEntry::name);
     if (identity) openFolders.push_back(*identity);
     bool stop = false;
     for (const auto& entry : entries) {
@@ -205,22 +206,23 @@ void TMainForm::WMDropFiles(std::span<const std::u16string> paths) {
 
 // ---- Progress ------------------------------------------------------------------------------
 
-void TMainForm::ResetProgressPosition() { progress_ &= ~kProgressDoneMask; }
+void TMainForm::ResetProgressPosition() { progressDone_ = 0; }
 
 void TMainForm::SetProgressTotal(int32_t count) {
-    progress_ = (static_cast<uint32_t>(count) << kProgressTotalShift) | (progress_ & kProgressDoneMask);
+    progressTotal_ = static_cast<uint32_t>(std::max(count, 0));
 }
 
-void TMainForm::StepProgress() { ++progress_; }
+void TMainForm::StepProgress() { ++progressDone_; }
 
 void TMainForm::UpdateProgressText() {
-    const uint32_t total = progress_ >> kProgressTotalShift;
-    const uint32_t done = progress_ & kProgressDoneMask;
     char buffer[48];
-    if (total == 0) {
+    if (progressTotal_ == 0) {
         std::snprintf(buffer, sizeof buffer, "0%% (0/0)");
     } else {
-        std::snprintf(buffer, sizeof buffer, "%u%% (%u/%u)", done * 100u / total, done, total);
+        // 64 bits: done x 100 leaves 32 bits from 42,949,673 entries on.
+        const auto percent = static_cast<unsigned>(uint64_t{progressDone_} * 100u / progressTotal_);
+        std::snprintf(buffer, sizeof buffer, "%u%% (%u/%u)", percent, unsigned{progressDone_},
+                      unsigned{progressTotal_});
     }
     statusText_ = asciiToUtf16(buffer);
     view_.ShowStatusText(statusText_);

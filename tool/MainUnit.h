@@ -44,15 +44,15 @@ public:
     bool AddFile(std::u16string_view path);
     // Whether a row has this entry name and extension, compared without regard to case.
     bool ContainsEntryName(std::u16string_view name, std::u16string_view ext) const;
-    // Adds the files of a folder tree, depth first in the order the system lists them. True
-    // means stop: the list became full and the limit warning has been shown.
+    // Adds the files of a folder tree, depth first, each folder's entries by name ignoring case
+    // (ties by the exact name). True means stop: the list became full and the limit warning
+    // has been shown.
     bool AddFolder(std::u16string_view folder);
     // The paths of one drop, in its order: folders are scanned, files added, anything else
     // skipped; then the status line shows the new count.
     void WMDropFiles(std::span<const std::u16string> paths);
 
-    // ---- Progress: the total in bits 16-31, the entries done in bits 0-15 ------------------
-    uint32_t ProgressWord() const { return progress_; }
+    // ---- Progress: the entries done of the total, in the status line -----------------------
     void ResetProgressPosition();
     void SetProgressTotal(int32_t count);
     void StepProgress();
@@ -104,7 +104,9 @@ private:
     std::u16string settingsPath_;
     TBrimforgeUtils utils_;
     FileListGrid grid_;
-    uint32_t progress_ = 0;
+    // Two full counts, so that the line is right however long the list is.
+    uint32_t progressDone_ = 0;
+    uint32_t progressTotal_ = 0;
     std::u16string statusText_;
 };
 

@@ -23,6 +23,15 @@ MessageAnswer ShowMessage(WindowHandle owner, std::u16string_view text,
     return console.Show(message);
 }
 
+void ShowConsoleNote(std::u16string_view line) {
+    const std::shared_ptr<MessageBackend> backend = installedBackend();
+    if (backend) {
+        backend->Note(line);
+    } else {
+        ConsoleMessageBackend().Note(line);
+    }
+}
+
 std::shared_ptr<MessageBackend> InstallMessageBackend(std::shared_ptr<MessageBackend> backend) {
     std::swap(installedBackend(), backend);
     return backend;

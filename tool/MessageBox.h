@@ -33,11 +33,17 @@ public:
     // Shows the message modally; returns once it has been answered. With Ok buttons the answer
     // is Ok; with YesNo it is Yes or No.
     virtual MessageAnswer Show(const Message& message) = 0;
+    // A plain line for a text console, beside the messages: what a user reading a console log
+    // needs and a dialog does not say. Dialogs leave it out.
+    virtual void Note(std::u16string_view /*line*/) {}
 };
 
 MessageAnswer ShowMessage(WindowHandle owner, std::u16string_view text,
                           std::u16string_view caption, MessageIcon icon,
                           MessageButtons buttons = MessageButtons::Ok);
+
+// Hands the line to the installed backend's Note; with none installed the console writes it.
+void ShowConsoleNote(std::u16string_view line);
 
 // Makes backend the one that ShowMessage uses from now on; null goes back to the console.
 // Returns the backend that was installed before, for a caller that wants to put it back.

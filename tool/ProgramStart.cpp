@@ -7,6 +7,15 @@
 #include "tool/Messages.h"
 
 namespace brimforge {
+namespace {
+
+// The conventional requests for a program's usage. They fail the command line like any other
+// argument and show the usage text; only what follows where no window can open differs.
+bool asksForUsage(const std::vector<std::u16string>& arguments) {
+    return arguments.size() == 1 && (arguments[0] == u"--help" || arguments[0] == u"-h");
+}
+
+}  // namespace
 
 int RunProgram(std::vector<std::u16string> arguments, std::u16string_view programPath,
                const MainWindowRunner& runMainWindow) {
@@ -16,6 +25,7 @@ int RunProgram(std::vector<std::u16string> arguments, std::u16string_view progra
         lumbra::platform::writeStandardError(text::consoleUnknownCodePage(*codePage));
         return kExitUnknownCodePage;
     }
+    const bool usageAsked = asksForUsage(arguments);
     std::u16string uncaughtError;
     if (!arguments.empty()) {
         SilentModeResult silent = RunSilentMode(std::move(arguments), programPath);
@@ -25,6 +35,7 @@ int RunProgram(std::vector<std::u16string> arguments, std::u16string_view progra
     if (runMainWindow) {
         if (const auto exitCode = runMainWindow()) return *exitCode;
     }
+    if (usageAsked) return kExitUsageAsked;
     // No window to fall back to: what the window would have left unsaid is said here, since
     // this is the user's only chance to learn why nothing was built.
     if (!uncaughtError.empty()) {

@@ -12,6 +12,10 @@ char16_t FoldCase(char16_t c);
 
 bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b);
 
+// Order of names ignoring case as EqualsIgnoreCase does; names equal that way go by their
+// exact code units, so that no two different names tie.
+bool SortsBeforeIgnoreCase(std::u16string_view a, std::u16string_view b);
+
 // The text without the characters from U+0000 to U+0020 at both ends.
 std::u16string_view TrimBlanks(std::u16string_view text);
 

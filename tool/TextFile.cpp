@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <new>
-#include <span>
 #include <stdexcept>
 
 #include "platform/readable_file.h"
@@ -50,13 +49,13 @@ std::u16string DecodeText(std::string_view bytes) {
     return lumbra::platform::fromArchiveCodePage(bytes);
 }
 
-std::optional<std::u16string> ReadTextFile(std::u16string_view path) {
-    auto file = lumbra::platform::ReadableFile::open(path);
-    if (!file) return std::nullopt;
+std::optional<std::u16string> ReadTextFile(std::u16string_view path,
+                                           const std::function<void()>& beforeWaiting) {
     try {
-        std::string bytes(static_cast<size_t>(file->size()), '\0');
-        if (!file->readExactly(std::as_writable_bytes(std::span(bytes)))) return std::nullopt;
-        return DecodeText(bytes);
+        const auto bytes =
+            lumbra::platform::readWholeFileOrStream(path, kTextFileSizeLimit, beforeWaiting);
+        if (!bytes) return std::nullopt;
+        return DecodeText(*bytes);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     } catch (const std::length_error&) {

@@ -1,6 +1,8 @@
 // Settings and list files: read whole, decoded to UTF-16, split into lines.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,8 +14,15 @@ namespace brimforge {
 // the archive code page.
 std::u16string DecodeText(std::string_view bytes);
 
-// The decoded contents of a file; nullopt when it is no file that can be opened and read whole.
-std::optional<std::u16string> ReadTextFile(std::u16string_view path);
+// Far beyond any list or settings file a person writes, and small enough that an endless
+// stream named as one ends with a refusal instead of taking all memory.
+inline constexpr uint64_t kTextFileSizeLimit = uint64_t{256} << 20;
+
+// The decoded contents of a file, or of a stream read to its end (see
+// lumbra::platform::readWholeFileOrStream for beforeWaiting); nullopt when it cannot be opened
+// and read whole, or holds more than kTextFileSizeLimit bytes.
+std::optional<std::u16string> ReadTextFile(std::u16string_view path,
+                                           const std::function<void()>& beforeWaiting = {});
 
 // The lines of text, each without its end (CR LF, LF or CR). A line end at the very end of the
 // text does not start another line.

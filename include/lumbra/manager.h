@@ -151,8 +151,8 @@ LUMBRA_API(void) LBP_ResolvePosition(void);
 /* Writes the archive to path (8-bit, caller's code page). The file appears complete or not at
  * all: the bytes go to a temporary file beside it that replaces the target only once written
  * and closed. Returns 0, leaving any existing file untouched, when the file cannot be created,
- * a slot with stored bytes has no data, the data area would reach 4 GiB, or a write or close
- * fails. On success hash slot 1 holds the archive's CRC; it is unchanged when the file cannot
+ * LBP_ResolvePosition has not run since the slots last changed (create, set or destroy), a slot
+ * with stored bytes has no data, the data area would reach 4 GiB, or a write or close fails. On success hash slot 1 holds the archive's CRC; it is unchanged when the file cannot
  * be created. */
 LUMBRA_API(int32_t) LBP_SaveToFileA(const char* path);
 

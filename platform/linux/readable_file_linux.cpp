@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +35,64 @@ bool ReadableFile::readExactly(std::span<std::byte> buffer) {
         buffer = buffer.subspan(static_cast<size_t>(got));
     }
     return true;
+}
+
+namespace {
+
+class OpenDescriptor {
+public:
+    explicit OpenDescriptor(int fd) : fd_(fd) {}
+    OpenDescriptor(const OpenDescriptor&) = delete;
+    OpenDescriptor& operator=(const OpenDescriptor&) = delete;
+    ~OpenDescriptor() { ::close(fd_); }
+
+private:
+    int fd_;
+};
+
+// Waits until the stream has bytes or its writer has gone, telling beforeWaiting first when it
+// has neither yet. A named pipe that never had a writer reads as ended until one comes, so its
+// end can only be trusted after this.
+bool awaitInput(int fd, const std::function<void()>& beforeWaiting) {
+    pollfd request{fd, POLLIN, 0};
+    int ready = 0;
+    while ((ready = ::poll(&request, 1, 0)) < 0 && errno == EINTR) {
+    }
+    if (ready < 0) return false;
+    if (ready == 0 && beforeWaiting) beforeWaiting();
+    while (ready == 0 || (ready < 0 && errno == EINTR)) ready = ::poll(&request, 1, -1);
+    return ready > 0;
+}
+
+}  // namespace
+
+std::optional<std::string> readWholeFileOrStream(std::u16string_view path, uint64_t maxBytes,
+                                                 const std::function<void()>& beforeWaiting) {
+    const auto native = toNativePath(path);
+    if (!native || native->empty()) return std::nullopt;
+    // Opening a named pipe for reading waits for a writer unless it is opened non-blocking.
+    const int fd = ::open(native->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    const OpenDescriptor file(fd);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) return std::nullopt;
+    if (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > maxBytes) return std::nullopt;
+    if (!S_ISREG(info.st_mode)) {
+        if (!awaitInput(fd, beforeWaiting)) return std::nullopt;
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return std::nullopt;
+    }
+    std::string bytes;
+    if (S_ISREG(info.st_mode)) bytes.reserve(static_cast<size_t>(info.st_size));
+    char chunk[65536];
+    while (true) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return std::nullopt;
+        if (got == 0) return bytes;
+        if (bytes.size() + static_cast<size_t>(got) > maxBytes) return std::nullopt;
+        bytes.append(chunk, static_cast<size_t>(got));
+    }
 }
 
 }  // namespace lumbra::platform

@@ -53,4 +53,14 @@ bool ReadableFile::readExactly(std::span<std::byte> buffer) {
     return true;
 }
 
+// Windows has no path for a pipe that a shell hands over, so only files are read.
+std::optional<std::string> readWholeFileOrStream(std::u16string_view path, uint64_t maxBytes,
+                                                 const std::function<void()>& /*beforeWaiting*/) {
+    auto file = ReadableFile::open(path);
+    if (!file || file->size() > maxBytes) return std::nullopt;
+    std::string bytes(static_cast<size_t>(file->size()), '\0');
+    if (!file->readExactly(std::as_writable_bytes(std::span(bytes)))) return std::nullopt;
+    return bytes;
+}
+
 }  // namespace lumbra::platform

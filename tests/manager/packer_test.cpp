@@ -149,6 +149,7 @@ TEST_F(PackerTest, FailedSaveLeavesAnEarlierArchiveUntouched) {
     uint16_t crcBefore = 0;
     ASSERT_EQ(LBH_GetHashValue(1, &crcBefore), 1);
     ASSERT_EQ(LBP_CreatePacker(3, 0, 0), 1);
+    LBP_ResolvePosition();
     const std::string unreachable = (dir / "missing" / "x.pak").string();
     EXPECT_EQ(LBP_SaveToFileA(unreachable.c_str()), 0);
     uint16_t crcAfter = 0;
@@ -165,6 +166,49 @@ TEST_F(PackerTest, RefusesADataAreaThatWouldWrapThirtyTwoBits) {
     LBP_ResolvePosition();
     EXPECT_EQ(LBP_SaveToFileA(archive.c_str()), 0);
     EXPECT_FALSE(std::filesystem::exists(archive));
+}
+
+TEST_F(PackerTest, RefusesToSaveUnlessPositionsMatchTheSlotsAsTheyAreNow) {
+    static const Bytes small = bytesOf("abc"), large(40, 0x5A);
+    struct Case {
+        const char* what;
+        void (*afterResolve)();
+    };
+    const Case cases[] = {
+        {"a slot grows after the resolve",
+         [] {
+             LBP_SetPackingInfoA(0, "a", "", 40, 40, 0, 0, 0, &kNoTime, large.data());
+         }},
+        {"a slot is set again with its old size",
+         [] {
+             LBP_SetPackingInfoA(1, "c", "", 3, 3, 0, 0, 0, &kNoTime, small.data());
+         }},
+        {"the packer is created again",
+         [] { LBP_CreatePacker(3, 0, 2); }},
+        {"the packer is destroyed", [] { LBP_DestroyPacker(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(archive);
+        ASSERT_EQ(LBP_CreatePacker(3, 0, 2), 1);
+        EXPECT_EQ(LBP_SaveToFileA(archive.c_str()), 0) << "never resolved";
+        setEntry(0, small, "a");
+        setEntry(1, small, "b");
+        LBP_ResolvePosition();
+        c.afterResolve();
+        EXPECT_EQ(LBP_SaveToFileA(archive.c_str()), 0);
+        EXPECT_FALSE(std::filesystem::exists(archive));
+    }
+
+    // Resolving again makes the grown slot's layout right, and the save goes through.
+    ASSERT_EQ(LBP_CreatePacker(3, 0, 2), 1);
+    setEntry(0, small, "a");
+    setEntry(1, small, "b");
+    LBP_ResolvePosition();
+    setEntry(0, large, "a");
+    const Bytes file = save();
+    EXPECT_EQ(le32(file, 8), 48u + 16u);
+    EXPECT_EQ(le32(file, 16 + 64 + 48 + 24), 48u) << "slot 1 placed after the grown slot 0";
 }
 
 TEST_F(PackerTest, DestroyedPackerHasNoSlots) {

@@ -4,6 +4,17 @@
 
 #include <filesystem>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#endif
+
 #include "platform/file_status.h"
 #include "platform/readable_file.h"
 #include "platform/replacing_file.h"
@@ -75,6 +86,52 @@ TEST_F(FileAccessTest, ReadableFileReadsExactlyWhatIsThere) {
         << "a folder is no readable file";
     EXPECT_FALSE(platform::ReadableFile::open(japaneseText + u"x").has_value());
 }
+
+TEST_F(FileAccessTest, ReadWholeTakesAFileUpToTheLimitAndNothingElse) {
+    writeFile(japanese, "12345");
+    EXPECT_EQ(platform::readWholeFileOrStream(japaneseText, 5), "12345");
+    EXPECT_EQ(platform::readWholeFileOrStream(japaneseText, 4), std::nullopt) << "over the limit";
+    writeFile(japanese, "");
+    EXPECT_EQ(platform::readWholeFileOrStream(japaneseText, 0), "");
+    EXPECT_EQ(platform::readWholeFileOrStream(dir.path().u16string(), 100), std::nullopt);
+    EXPECT_EQ(platform::readWholeFileOrStream(japaneseText + u"x", 100), std::nullopt);
+}
+
+#ifndef _WIN32
+TEST_F(FileAccessTest, ReadWholeRefusesAnEndlessStreamAtTheLimit) {
+    EXPECT_EQ(platform::readWholeFileOrStream(u"/dev/zero", 1 << 20), std::nullopt);
+}
+
+// The writer comes only once the reader has said that it waits, so a reader that waited
+// without a word would never get its data; the writer gives up after a while to end the test.
+TEST_F(FileAccessTest, ReadWholeSaysWhenANamedPipeHasNoWriterAndThenReadsItToTheEnd) {
+    const fs::path pipe = dir / "list.fifo";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::mutex mutex;
+    std::condition_variable told;
+    int waitNotes = 0;
+    std::thread writer([&] {
+        {
+            std::unique_lock lock(mutex);
+            told.wait_for(lock, std::chrono::seconds(20), [&] { return waitNotes > 0; });
+        }
+        const int fd = ::open(pipe.c_str(), O_WRONLY);
+        if (fd < 0) return;
+        for (const std::string_view part : {"first line\n", "second line\n"}) {
+            if (::write(fd, part.data(), part.size()) < 0) break;
+        }
+        ::close(fd);
+    });
+    const auto bytes = platform::readWholeFileOrStream(pipe.u16string(), 1 << 20, [&] {
+        const std::lock_guard lock(mutex);
+        ++waitNotes;
+        told.notify_one();
+    });
+    writer.join();
+    EXPECT_EQ(waitNotes, 1);
+    EXPECT_EQ(bytes, "first line\nsecond line\n");
+}
+#endif
 
 TEST_F(FileAccessTest, PathKindTellsFilesFoldersAndNothing) {
     writeFile(japanese, "");

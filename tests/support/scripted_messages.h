@@ -16,6 +16,9 @@ class ScriptedMessages final : public brimforge::MessageBackend {
 public:
     std::vector<brimforge::Message> shown;
     std::deque<brimforge::MessageAnswer> answers;  // for Yes/No questions, in order
+    std::vector<std::u16string> notes;              // the console's extra lines
+
+    void Note(std::u16string_view line) override { notes.emplace_back(line); }
 
     brimforge::MessageAnswer Show(const brimforge::Message& message) override {
         shown.push_back(message);

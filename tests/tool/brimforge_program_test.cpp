@@ -5,10 +5,15 @@
 // test can give, so there only the cases in which the program says nothing run here; what it
 // says, and what it does after each answer, is tested in-process with scripted answers
 // (silent_mode_test, build_archive_test). A run that does not end in time fails.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "platform/child_process.h"
 #include "platform/file_status.h"
@@ -51,6 +56,22 @@ const std::string kWriteFailed = "エラー: ファイルの書き込みに失�
 const std::string kNoWindow = "brimforge: the main window cannot be opened here; nothing was built.\n";
 const std::string kAddFailedText =
     "ファイルを追加できません。\nファイル名が 21+3 文字になっていないか、既に同じファイル名のものが追加されています。\n";
+
+// The English lines that the program adds to its messages on a Linux console. The Windows
+// program's messages are boxes, and it adds none.
+std::string notes(std::initializer_list<std::string> lines) {
+    std::string text;
+#ifndef _WIN32
+    for (const std::string& line : lines) text += "brimforge: " + line + "\n";
+#else
+    static_cast<void>(lines);
+#endif
+    return text;
+}
+
+std::string packed(int done, int lines) {
+    return notes({"packed " + std::to_string(done) + " of " + std::to_string(lines) + " list lines"});
+}
 
 // A file time with every digit down to 100 ns in use (2023-05-06 07:08:09.1234567 UTC).
 constexpr uint64_t kSourceFileTime = 133277812891234567ull;
@@ -110,7 +131,7 @@ protected:
     Archive archive(const std::string& name = "song.pak") { return readArchive(readFile(dir / name)); }
 };
 
-TEST_F(BrimforgeProgramTest, BuildsEveryAcceptedLineInListOrderWithoutAWord) {
+TEST_F(BrimforgeProgramTest, BuildsEveryAcceptedLineInListOrderWithOnlyTheClosingLine) {
     const Bytes text = bytesOf("hello, archive\n");
     const Bytes binary = randomBytes(5000, 7);
     writeFile(dir / "hello.txt", text);
@@ -126,7 +147,7 @@ TEST_F(BrimforgeProgramTest, BuildsEveryAcceptedLineInListOrderWithoutAWord) {
     const auto result = build();
 
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.standardError, "");
+    EXPECT_EQ(result.standardError, packed(3, 3));
     const Archive written = archive();
     ASSERT_EQ(written.entries.size(), 3u);
     const auto& [greeting, noise, plain] = std::tie(written.entries[0], written.entries[1], written.entries[2]);
@@ -248,7 +269,7 @@ TEST_F(BrimforgeProgramTest, RejectedLinesAreReportedAndTheRestIsBuilt) {
     fs::create_directory(dir / "folder.txt");
     writeList(
         "a.txt,,,0,0,0\n"
-        "a.txt has blanks,,,0,0,0\n"         // seven fields
+        "a.txt has blanks,,,0,0,0\n"         // eight fields
         "missing.txt,,,0,0,0\n"              // silently skipped
         "folder.txt,,,0,0,0\n"               // a folder is no file
         "b.txt,abcdefghijklmnopqrstuv,,0,0,0\n"  // 22-byte name
@@ -260,9 +281,17 @@ TEST_F(BrimforgeProgramTest, RejectedLinesAreReportedAndTheRestIsBuilt) {
 
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.standardError,
-              "警告: 次の行は無視されます\na.txt has blanks,,,0,0,0\n"
-              "[abcdefghijklmnopqrstuv][] b.txt: " + kAddFailedText +
-              "[A][TXT] b.txt: " + kAddFailedText);
+              "警告: 次の行は無視されます\na.txt has blanks,,,0,0,0\n" +
+                  notes({"list line 2 skipped: 8 fields instead of 6",
+                         "list line 3 skipped: \"missing.txt\" does not exist or is no file",
+                         "list line 4 skipped: \"folder.txt\" does not exist or is no file"}) +
+                  "[abcdefghijklmnopqrstuv][] b.txt: " + kAddFailedText +
+                  notes({"list line 5 skipped: name \"abcdefghijklmnopqrstuv\" and extension \"\" do "
+                         "not fit 21 and 3 bytes in the archive code page"}) +
+                  "[A][TXT] b.txt: " + kAddFailedText +
+                  notes({"list line 6 skipped: name \"A\" and extension \"TXT\" are taken by list line 1 "
+                         "(case is ignored)"}) +
+                  packed(2, 7));
     const Archive written = archive();
     ASSERT_EQ(written.entries.size(), 2u);
     EXPECT_EQ(written.entries[1].stored, bytesOf("b"));
@@ -276,7 +305,10 @@ TEST_F(BrimforgeProgramTest, WarningsOnAddFailureCanBeSwitchedOff) {
     const auto result = build();
 
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.standardError, "");
+    EXPECT_EQ(result.standardError,
+              notes({"list line 2 skipped: name \"a\" and extension \"txt\" are taken by list line 1 "
+                     "(case is ignored)"}) +
+                  packed(1, 2));
     EXPECT_EQ(archive().entries.size(), 1u);
 }
 
@@ -293,11 +325,14 @@ TEST_F(BrimforgeProgramTest, ExtensionSettingsChooseTheEncodeType) {
     EXPECT_EQ(written.entries.at(1).stored, inverted(bytesOf("b")));
 }
 
+const std::string kFailureInA = notes({"the failure above is in \"a.txt\""});
+
 struct FailedBuildCase {
     friend void PrintTo(const FailedBuildCase& c, std::ostream* os) { *os << c.name; }
     const char* name;
     std::string listLine;
     std::string message;  // what the build says before its closing message
+    std::string consoleNote;  // the line after it that names the file, where it names none
 };
 
 class FailedBuildTest : public BrimforgeProgramTest,
@@ -312,7 +347,8 @@ TEST_P(FailedBuildTest, SaysWhyExitsNonZeroAndLeavesAnExistingArchiveAlone) {
     const auto result = build();
 
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.standardError, GetParam().message + kBuildFailed);
+    EXPECT_EQ(result.standardError,
+              GetParam().message + GetParam().consoleNote + kBuildFailed + packed(0, 1));
     EXPECT_EQ(readFile(dir / "song.pak"), bytesOf("old"));
     for (const auto& entry : fs::directory_iterator(dir.path())) {
         EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
@@ -322,10 +358,10 @@ TEST_P(FailedBuildTest, SaysWhyExitsNonZeroAndLeavesAnExistingArchiveAlone) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, FailedBuildTest,
     ::testing::Values(
-        FailedBuildCase{"Fennick", "a.txt,,,2,5,0\n", kUnsupported},
+        FailedBuildCase{"Fennick", "a.txt,,,2,5,0\n", kUnsupported, kFailureInA},
         // An empty level reads as -1 and becomes 5, which Store does not take.
-        FailedBuildCase{"StoreWithEmptyLevel", "a.txt,,,0,,0\n", kUnsupported},
-        FailedBuildCase{"UnknownType", "a.txt,,,9,0,0\n", kUnsupported}),
+        FailedBuildCase{"StoreWithEmptyLevel", "a.txt,,,0,,0\n", kUnsupported, kFailureInA},
+        FailedBuildCase{"UnknownType", "a.txt,,,9,0,0\n", kUnsupported, kFailureInA}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(BrimforgeProgramTest, AnOutputFolderThatDoesNotExistFailsAtTheWrite) {
@@ -336,7 +372,8 @@ TEST_F(BrimforgeProgramTest, AnOutputFolderThatDoesNotExistFailsAtTheWrite) {
     const auto result = run({"-list", "list.txt", "-ini", "brimforge.ini", "-out", "nowhere/x.pak"});
 
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.standardError, kWriteFailed + kBuildFailed);
+    EXPECT_EQ(result.standardError,
+              kWriteFailed + notes({"cannot write \"nowhere/x.pak\""}) + kBuildFailed + packed(0, 1));
 }
 
 TEST_F(BrimforgeProgramTest, ASourceOfFourGibibytesFailsLikeAnUnreadableFile) {
@@ -351,7 +388,8 @@ TEST_F(BrimforgeProgramTest, ASourceOfFourGibibytesFailsLikeAnUnreadableFile) {
 
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.standardError,
-              "エラー: huge.bin\nファイルを開けませんでした。\nLumbra の作成を中止します。\n" + kBuildFailed);
+              "エラー: huge.bin\nファイルを開けませんでした。\nLumbra の作成を中止します。\n" + kBuildFailed +
+                  packed(0, 1));
     EXPECT_FALSE(fs::exists(dir / "song.pak"));
 }
 
@@ -360,6 +398,7 @@ struct FallbackCase {
     const char* name;
     std::vector<std::string> arguments;
     std::string firstMessage;  // before the closing note
+    std::string consoleNotes;  // after it: the list lines skipped and packed, once it was read
 };
 
 class FallbackTest : public BrimforgeProgramTest, public ::testing::WithParamInterface<FallbackCase> {};
@@ -375,7 +414,7 @@ TEST_P(FallbackTest, SaysWhyAndExitsWithoutAWindow) {
     const auto result = run(GetParam().arguments);
 
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_EQ(result.standardError, GetParam().firstMessage + kNoWindow);
+    EXPECT_EQ(result.standardError, GetParam().firstMessage + GetParam().consoleNotes + kNoWindow);
     EXPECT_FALSE(fs::exists(dir / "song.pak"));
 }
 
@@ -386,14 +425,18 @@ const std::string kUsage =
 INSTANTIATE_TEST_SUITE_P(
     Fallbacks, FallbackTest,
     ::testing::Values(
-        FallbackCase{"NoArguments", {}, ""},
-        FallbackCase{"DroppedFile", {"a.txt"}, kUsage},
-        FallbackCase{"DoubleDash", {"--list", "list.txt"}, kUsage},
-        FallbackCase{"ListWithoutValue", {"-list", "list.txt", "-list"}, kUsage},
-        FallbackCase{"MissingList", {"-list", "nothing.txt", "-ini", "brimforge.ini"}, kListFailed},
-        FallbackCase{"ListIsAFolder", {"-list", ".", "-ini", "brimforge.ini"}, kListFailed},
-        FallbackCase{"EveryLineRejected", {"-list", "rejected.txt", "-ini", "brimforge.ini"}, kListFailed},
-        FallbackCase{"NoPlugins", {"-list", "list.txt", "-ini", "bad.ini"}, kPluginFailed}),
+        FallbackCase{"NoArguments", {}, "", ""},
+        FallbackCase{"DroppedFile", {"a.txt"}, kUsage, ""},
+        FallbackCase{"DoubleDash", {"--list", "list.txt"}, kUsage, ""},
+        FallbackCase{"ListWithoutValue", {"-list", "list.txt", "-list"}, kUsage, ""},
+        FallbackCase{"MissingList", {"-list", "nothing.txt", "-ini", "brimforge.ini"}, kListFailed, ""},
+        FallbackCase{"ListIsAFolder", {"-list", ".", "-ini", "brimforge.ini"}, kListFailed, ""},
+        FallbackCase{"EveryLineRejected", {"-list", "rejected.txt", "-ini", "brimforge.ini"},
+                     notes({"list line 1 skipped: \"missing.txt\" does not exist or is no file"}) + kListFailed,
+                     packed(0, 1)},
+        FallbackCase{"NoPlugins", {"-list", "list.txt", "-ini", "bad.ini"}, kPluginFailed, packed(0, 1)},
+        // Only where a window cannot open instead is the usage text all that was asked for.
+        FallbackCase{"HelpAmongOtherArguments", {"--help", "-list", "list.txt"}, kUsage, ""}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(BrimforgeProgramTest, TheLimitQuestionTakesYesWithoutATerminalAndRejectsTheList) {
@@ -409,7 +452,7 @@ TEST_F(BrimforgeProgramTest, TheLimitQuestionTakesYesWithoutATerminalAndRejectsT
     EXPECT_EQ(result.standardError,
               "警告: ファイル数が上限に達しました。\nLumbra の作成を中止しますか?\n"
               "(no terminal to answer on: answered Yes)\n" +
-                  kListFailed + kNoWindow);
+                  kListFailed + packed(0, 2) + kNoWindow);
 }
 
 TEST_F(BrimforgeProgramTest, OptionsTakeSlashesAnyCaseAndValuesThatLookLikeOptions) {
@@ -517,7 +560,87 @@ TEST_F(BrimforgeProgramTest, ANoQuenzaLevelFailsTheBuildAfterEarlierEntriesWereE
     const auto result = build();
 
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.standardError, kUnsupported + kBuildFailed);
+    EXPECT_EQ(result.standardError, kUnsupported + notes({"the failure above is in \"a.txt\""}) +
+                                        kBuildFailed + packed(0, 2));
+}
+#endif
+
+TEST_F(BrimforgeProgramTest, AskedForUsageWithoutADisplayItShowsItAndEndsWell) {
+    SKIP_WHERE_MESSAGES_WAIT();
+    for (const char* option : {"--help", "-h"}) {
+        const auto result = run({option});
+        EXPECT_EQ(result.exitCode, 0) << option;
+        EXPECT_EQ(result.standardError, kUsage) << option;
+    }
+}
+
+TEST_F(BrimforgeProgramTest, ANamedSettingsFileThatDoesNotExistIsSaidAndTheDefaultsApply) {
+    writeFile(dir / "a.txt", "a");
+    writeList((dir / "a.txt").string() + ",,,0,0,0\n");
+
+    // Run from the program's folder, where the defaults find the plug-ins.
+    const auto result = runProgram({kProgram,
+                                    {"-list", (dir / "list.txt").string(), "-ini", "nosuch.ini", "-out",
+                                     (dir / "song.pak").string()},
+                                    kBinDir,
+                                    {}});
+
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardError,
+              notes({"no settings file \"nosuch.ini\"; the defaults apply"}) + packed(1, 1));
+    EXPECT_EQ(archive().entries.size(), 1u);
+}
+
+#ifndef _WIN32
+struct StreamListCase {
+    friend void PrintTo(const StreamListCase& c, std::ostream* os) { *os << c.name; }
+    const char* name;
+    std::string script;  // run by bash in the test's folder, with $BRIMFORGE and $LIST set
+};
+
+class StreamListTest : public BrimforgeProgramTest,
+                       public ::testing::WithParamInterface<StreamListCase> {};
+
+TEST_P(StreamListTest, AListFromAStreamIsReadWhole) {
+    writeFile(dir / "a.txt", "a");
+    writeFile(dir / "b.txt", "b");
+    writeList("a.txt,,,0,0,0\nb.txt,,,3,0,0\n");
+
+    const auto result = runProgram({"/bin/bash", {"-c", GetParam().script}, dir.path(),
+                                    {{"BRIMFORGE", kProgram}, {"LIST", "a.txt,,,0,0,0\nb.txt,,,3,0,0\n"}}});
+
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    // A pipe whose writer has not written yet is waited for, and that is said.
+    EXPECT_THAT(result.standardError,
+                ::testing::MatchesRegex("(brimforge: waiting for the list file \"[^\"]*\" to be written\n)?" +
+                                        packed(2, 2)));
+    const Archive written = archive();
+    ASSERT_EQ(written.entries.size(), 2u);
+    EXPECT_EQ(written.entries[1].stored, inverted(bytesOf("b")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, StreamListTest,
+    ::testing::Values(
+        StreamListCase{"StandardInputFromAPipe",
+                       "printf \"$LIST\" | \"$BRIMFORGE\" -list /dev/stdin -ini brimforge.ini"},
+        StreamListCase{"StandardInputFromAFile",
+                       "\"$BRIMFORGE\" -list /dev/stdin -ini brimforge.ini < list.txt"},
+        StreamListCase{"ProcessSubstitution",
+                       "\"$BRIMFORGE\" -list <(printf \"$LIST\") -ini brimforge.ini"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(BrimforgeProgramTest, ANamedPipeWithoutAWriterIsWaitedForWithAWord) {
+    ASSERT_EQ(::mkfifo((dir / "list.fifo").c_str(), 0600), 0);
+
+    // No writer ever comes: the program waits until its time is up, but not without a word.
+    auto result = platform::runChildProcess(
+        {kProgram, {"-list", "list.fifo", "-ini", "brimforge.ini"}, dir.path(), {}, 2});
+
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(result->timedOut);
+    EXPECT_EQ(result->standardError,
+              notes({"waiting for the list file \"list.fifo\" to be written"}));
 }
 #endif
 
@@ -536,7 +659,7 @@ TEST_F(BrimforgeProgramTest, TheExamplesBuildIntoAValidArchive) {
         {kProgram, {"-list", "list.txt", "-ini", (dir / "examples.ini").string(), "-out", out}, examples, {}});
 
     EXPECT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_EQ(result.standardError, "");
+    EXPECT_EQ(result.standardError, packed(5, 5));
     const Archive written = archive();
     std::vector<std::string> names;
     for (const auto& entry : written.entries) names.push_back(entry.name + "." + entry.ext);

@@ -87,6 +87,30 @@ TEST(ProgramStart, UnusableArgumentsOpenTheWindowWhenThereIsOne) {
     EXPECT_EQ(brimforge::RunProgram({}, kProgram, noWindow), brimforge::kExitNoWindow);
 }
 
+TEST(ProgramStart, AskedForUsageWithoutAWindowItEndsWellAfterTheUsageText) {
+    ScriptedMessageScope messages;
+    const auto noWindow = []() -> std::optional<int> { return std::nullopt; };
+    int opened = 0;
+    const auto window = [&opened]() -> std::optional<int> { return ++opened, 7; };
+    struct Case {
+        Arguments arguments;
+        int exitCodeWithoutWindow;
+    };
+    for (const auto& [arguments, exitCode] : {Case{{u"--help"}, 0}, Case{{u"-h"}, 0},
+                                              Case{{u"-help"}, brimforge::kExitNoWindow},
+                                              Case{{u"--help", u"-list"}, brimforge::kExitNoWindow}}) {
+        SCOPED_TRACE(platform::utf16ToUtf8(arguments[0]));
+        messages.messages->shown.clear();
+        EXPECT_EQ(brimforge::RunProgram(arguments, kProgram, noWindow), exitCode);
+        EXPECT_EQ(brimforge::RunProgram(arguments, kProgram, {}), exitCode);
+        ASSERT_EQ(messages.messages->shown.size(), 2u);
+        EXPECT_EQ(messages.messages->shown[0].text, text::usageText(u"brimforge.exe"));
+        // With a window the usage text is followed by the window, as for any unusable arguments.
+        EXPECT_EQ(brimforge::RunProgram(arguments, kProgram, window), 7);
+    }
+    EXPECT_EQ(opened, 4);
+}
+
 TEST(ProgramStart, SettingsThatCannotBeOpenedEndTheCommandLineModeWithoutAWord) {
     TempDir dir;
     ScriptedMessageScope messages;
@@ -181,6 +205,27 @@ TEST_F(LoadListFileTest, RejectedLinesAreWarnedAboutInTheirOrder) {
     EXPECT_EQ(shown[2].caption, u"[A][TXT] " + longPath);
     EXPECT_EQ(shown[3].caption, u"[long][text] " + longPath);
     for (size_t i = 1; i < 4; ++i) EXPECT_EQ(shown[i].text, text::kAddFailed);
+    // A console also learns the lines that are skipped without a message, and why each is.
+    const std::u16string doNotFit = u" do not fit 21 and 3 bytes in the archive code page";
+    EXPECT_EQ(messages.messages->notes,
+              (std::vector<std::u16string>{
+                  u"brimforge: list line 2 skipped: 2 fields instead of 6",
+                  u"brimforge: list line 3 skipped: \"" + path("missing") + u"\" does not exist or is no file",
+                  u"brimforge: list line 4 skipped: name \"abcdefghijklmnopqrstuv\" and extension \"txt\"" + doNotFit,
+                  u"brimforge: list line 5 skipped: name \"A\" and extension \"TXT\" are taken by list line 1 "
+                  u"(case is ignored)",
+                  u"brimforge: list line 6 skipped: name \"long\" and extension \"text\"" + doNotFit}));
+}
+
+TEST_F(LoadListFileTest, SkippedLinesAreNotedAlsoWithTheirWarningsSwitchedOff) {
+    makeFiles({"a.txt"});
+    // Blank lines are counted, so that the numbers match an editor's.
+    ASSERT_TRUE(load("\n" + line("a.txt", ",,0,0,0") + "   \n" + line("a.txt", "A,TXT,0,0,0"),
+                     "[General]\nEnableWarningOnAddFailed=0\n"));
+    EXPECT_TRUE(messages.messages->shown.empty());
+    EXPECT_EQ(messages.messages->notes,
+              std::vector<std::u16string>{u"brimforge: list line 4 skipped: name \"A\" and extension "
+                                          u"\"TXT\" are taken by list line 2 (case is ignored)"});
 }
 
 TEST_F(LoadListFileTest, ANameDerivedFromThePathIsCheckedToo) {

@@ -217,31 +217,32 @@ INSTANTIATE_TEST_SUITE_P(
         EntryNameCase{"NotInTheCodePage", "\xF0\x9F\x8E\xB5.txt", false}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
-// Every file under folder, depth first in the order the system lists each folder.
-void listDepthFirst(const fs::path& folder, Paths& files) {
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.is_directory()) {
-            listDepthFirst(entry.path(), files);
-        } else {
-            files.push_back(U16(entry.path()));
-        }
-    }
-}
-
-TEST_F(MainFormTest, AFolderIsScannedDepthFirstInTheOrderTheSystemListsIt) {
+TEST_F(MainFormTest, AFolderIsScannedDepthFirstByNameIgnoringCase) {
     Create();
-    for (const char* file : {"top/a.txt", "top/sub/b.txt", "top/sub/deeper/c.txt", "top/d.txt",
-                             "top/.hidden.txt", "top/e.txt", "top/sub2/f.txt"}) {
+    // Created out of order, in mixed case, so that neither the system's listing nor a plain
+    // byte order gives the expected rows.
+    for (const char* file : {"top/delta.txt", "top/Charlie/z1.txt", "top/Beta.txt",
+                             "top/Charlie/deeper/x.txt", "top/_under.txt", "top/Charlie/Y2.txt",
+                             "top/.hidden.txt", "top/Echo.txt", "top/alpha.txt", "top/ECHO2/e.txt",
+                             "top/beta2.txt"}) {
         workspace.AddFile(file);
     }
     workspace.AddFolder("top/empty");
     Drop({U16(workspace.Path("top"))});
-    Paths expected;
-    listDepthFirst(workspace.Path("top"), expected);
-    EXPECT_EQ(Column(0), expected);
-    EXPECT_EQ(expected.size(), 7u);
+    EXPECT_EQ(Column(1), (Paths{u".hidden", u"_under", u"alpha", u"Beta", u"beta2", u"x", u"Y2",
+                                u"z1", u"delta", u"Echo", u"e"}));
     EXPECT_TRUE(messages.shown.empty());
-    EXPECT_EQ(view.statusText, u"0% (0/7)");
+    EXPECT_EQ(view.statusText, u"0% (0/11)");
+}
+
+TEST_F(MainFormTest, NamesThatDifferOnlyInCaseComeInOneOrderEverywhere) {
+    Create();
+    const std::u16string lower = workspace.AddFile("top/read.me", "lower");
+    const std::u16string upper = workspace.AddFile("top/READ.ME", "upper");
+    Drop({U16(workspace.Path("top"))});
+    EXPECT_EQ(Column(0), Paths{upper}) << "the exact name breaks the tie: upper case first";
+    ASSERT_EQ(messages.shown.size(), 1u);
+    ExpectMessage(0, text::kAddFailed, lower, MessageIcon::Warning);
 }
 
 TEST_F(MainFormTest, AFolderScanSkipsLinksBackUpTheTreeAndWhatIsNoFile) {
@@ -295,18 +296,29 @@ TEST_F(MainFormTest, PathsThatNameNothingAndEmptyFoldersAddNothingAndSayNothing)
 
 // ---- Progress --------------------------------------------------------------------------------
 
-TEST_F(MainFormTest, TheProgressWordHoldsSixteenBitCounts) {
+TEST_F(MainFormTest, TheStatusLineCountsPastSixteenBits) {
     Create();
-    form->SetProgressTotal(0x10000 + 3);  // only the low 16 bits count
-    form->StepProgress();
-    form->StepProgress();
-    form->UpdateProgressText();
-    EXPECT_EQ(view.statusText, u"66% (2/3)") << "cut, not rounded";
-    form->ResetProgressPosition();
-    EXPECT_EQ(form->ProgressWord(), 3u << 16);
-    form->SetProgressTotal(0);
-    form->UpdateProgressText();
-    EXPECT_EQ(view.statusText, u"0% (0/0)");
+    struct Case {
+        int32_t total;
+        int steps;
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {3, 2, u"66% (2/3)"},  // cut, not rounded
+        {0x10000, 0, u"0% (0/65536)"},
+        {0x10000, 0x10000, u"100% (65536/65536)"},
+        {70000, 65537, u"93% (65537/70000)"},
+        {0, 0, u"0% (0/0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.total);
+        form->ResetProgressPosition();
+        form->SetProgressTotal(c.total);
+        form->UpdateProgressText();
+        // The build's own callback, as a long build calls it entry by entry.
+        for (int i = 0; i < c.steps; ++i) TMainForm::BuildProgressCallback(&*form, i, c.total);
+        EXPECT_EQ(view.statusText, c.expected);
+    }
 }
 
 // ---- New ---------------------------------------------------------------------------------------
