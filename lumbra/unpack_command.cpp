@@ -89,6 +89,12 @@ public:
             progress_.update(done += entry.storedSize);
         }
         progress_.clear();
+        if (const archive::ArchiveHeader& header = archive_.index.header;
+            archive_.index.foreignHeaderBytes() != 0) {
+            cannotComeBack("its header has flag byte " + std::to_string(header.flag) +
+                           " and kind byte " + std::to_string(header.kind) +
+                           ", and the packing tool writes 0 and 3");
+        }
         if (archive_.index.entries.empty()) {
             cannotComeBack("the archive has no entries, and the packing tool writes none "
                            "from an empty list");
@@ -285,8 +291,8 @@ ExitCode runUnpackCommand(const UnpackRequest& request, std::ostream& out, std::
     auto archive = openArchive(request.archivePath, err);
     if (!archive) return kExitError;
     try {
-        if (archive->index.sound()) findDecodingFaults(*archive, err);
-        if (!archive->index.sound()) {
+        if (archive->index.soundButForItsHeaderBytes()) findDecodingFaults(*archive, err);
+        if (!archive->index.soundButForItsHeaderBytes()) {
             printFaults(err, *archive);
             err << "lumbra: " << request.archivePath << " is damaged; nothing was unpacked\n";
             return kExitFaults;

@@ -1,14 +1,14 @@
 #include "tool/ArchiveBuild.h"
 
-#include <cstdint>
 #include <limits>
 #include <new>
+#include <optional>
+#include <vector>
 
-#include "platform/readable_file.h"
 #include "platform/text_encoding.h"
 #include "tool/ConsoleNotes.h"
-#include "tool/LumbraUtils.h"
 #include "tool/Messages.h"
+#include "tool/PreparationPool.h"
 
 namespace brimforge {
 namespace {
@@ -29,38 +29,16 @@ private:
 
 }  // namespace
 
-bool SourceBuffer::Read(std::u16string_view path) {
-    length_ = 0;
-    auto file = lumbra::platform::ReadableFile::open(path);
-    if (!file || file->size() > std::numeric_limits<uint32_t>::max()) return false;
-    const auto size = static_cast<size_t>(file->size());
-    if (size > buffer_.size()) {
-        buffer_ = EntryBuffer();  // freed first: the old bytes are not needed
-        auto larger = EntryBuffer::Allocate(size);
-        if (!larger) return false;
-        buffer_ = std::move(*larger);
-    }
-    if (!file->readExactly(buffer_.bytes().first(size))) return false;
-    length_ = static_cast<uint32_t>(size);
-    return true;
-}
-
-EntryBuffer SourceBuffer::Take() {
-    EntryBuffer taken = std::move(buffer_);
-    taken.ShrinkTo(length_);
-    buffer_ = EntryBuffer();
-    length_ = 0;
-    return taken;
-}
-
 bool ArchiveBuild::Fail(std::u16string_view message, std::u16string_view consoleNote) const {
     ShowMessage(owner_, message, text::kCaptionError, MessageIcon::Error);
     if (!consoleNote.empty()) ShowConsoleNote(consoleNote);
     return false;
 }
 
-bool ArchiveBuild::FailFor(const TBrimforgeTargetFileInfo& record, std::u16string_view message) const {
-    return Fail(message, notes::failedFile(record.FileFullPath));
+bool ArchiveBuild::Fail(const TBrimforgeTargetFileInfo& record,
+                        const StepFailure& failure) const {
+    if (!failure.namesFile) return Fail(failure.message, notes::failedFile(record.FileFullPath));
+    return Fail(text::fileFailure(record.FileFullPath, failure.message));
 }
 
 bool ArchiveBuild::Run(const ArchiveBuildRequest& request) {
@@ -80,12 +58,28 @@ bool ArchiveBuild::Run(const ArchiveBuildRequest& request) {
     }
     // Declared after the buffers, so destroyed before them.
     const PackerLease packer(manager_);
+    // Declared after the lease, so its threads have ended before the packer is emptied: once
+    // the build returns, nothing of it runs any more.
+    std::optional<PreparationPool> pool;
+    try {
+        pool.emplace(manager_, records, request.threads);
+    } catch (const std::bad_alloc&) {
+        return Fail(text::kMemoryAllocationFailed);
+    }
 
     for (uint32_t index = 0; index < count; ++index) {
-        if (!RecordEntry(index, records[index], buffers[index])) return false;
+        PreparedEntry entry = pool->Take(index);
+        // On a failure or a stop, no new entries while the message waits for the user.
+        if (const auto failure = RecordEntry(index, records[index], entry)) {
+            pool->Stop();
+            return Fail(records[index], *failure);
+        }
+        // The move keeps the bytes where the packer was told they are.
+        buffers[index] = std::move(entry.bytes);
         if (request.progress != nullptr &&
             request.progress(request.userData, static_cast<int32_t>(index),
                              static_cast<int32_t>(count)) == 0) {
+            pool->Stop();
             return Fail(text::kBuildCancelledByUser);
         }
     }
@@ -97,80 +91,34 @@ bool ArchiveBuild::Run(const ArchiveBuildRequest& request) {
     return true;
 }
 
-bool ArchiveBuild::RecordEntry(uint32_t index, const TBrimforgeTargetFileInfo& record,
-                               EntryBuffer& slot) {
-    if (manager_.IsSupportedEncodeType(kAnyPlugin, record.EncodeType, record.CompressionLevel) == 0) {
-        return FailFor(record, text::kUnsupportedEncodeType);
-    }
-    if (!source_.Read(record.FileFullPath)) {
-        return Fail(text::fileFailure(record.FileFullPath, text::kFileOpenFailed));
-    }
-    std::optional<StoredEntry> entry = record.PreEncoded ? TakePreEncoded(record) : Encode(record);
-    if (!entry) return false;
-    slot = std::move(entry->bytes);
+std::optional<StepFailure> ArchiveBuild::RecordEntry(uint32_t index,
+                                                     const TBrimforgeTargetFileInfo& record,
+                                                     const PreparedEntry& entry) {
+    if (entry.failure) return entry.failure;
 
+    // The entry checksum stays with the manager's hash slot, on this thread, so that a build
+    // asks the slot exactly what a build on one thread asks.
     int32_t crcFlag = 0;
     uint16_t crc = 0;
     if (manager_.InitHashValue(kEntryCrcSlot) != 0) {
         crcFlag = 1;
-        if (manager_.ComputeHash(kEntryCrcSlot, slot.data(), entry->storedSize) == 0) {
-            return FailFor(record, text::kCrcComputeFailed);
+        if (manager_.ComputeHash(kEntryCrcSlot, entry.bytes.data(), entry.storedSize) == 0) {
+            return StepFailure{text::kCrcComputeFailed};
         }
-        if (manager_.GetHashValue(kEntryCrcSlot, &crc) == 0) return FailFor(record, text::kCrcGetFailed);
+        if (manager_.GetHashValue(kEntryCrcSlot, &crc) == 0) return StepFailure{text::kCrcGetFailed};
     }
 
-    LB_FileTime lastWrite{};
-    if (!GetFileLastWriteTime(record.FileFullPath, lastWrite)) {
-        return Fail(text::fileFailure(record.FileFullPath, text::kLastWriteTimeFailed));
-    }
+    if (!entry.lastWrite) return StepFailure{text::kLastWriteTimeFailed, true};
 
     const auto name = lumbra::platform::toArchiveCodePage(record.Name);
     const auto ext = lumbra::platform::toArchiveCodePage(record.Ext);
     if (!name || !ext ||
-        manager_.SetPackingInfoA(index, name->c_str(), ext->c_str(), entry->decodedSize,
-                                 entry->storedSize, record.EncodeType, crcFlag, crc, &lastWrite,
-                                 slot.data()) == 0) {
-        return FailFor(record, text::kPackingInfoFailed);
+        manager_.SetPackingInfoA(index, name->c_str(), ext->c_str(), entry.decodedSize,
+                                 entry.storedSize, record.EncodeType, crcFlag, crc,
+                                 &*entry.lastWrite, entry.bytes.data()) == 0) {
+        return StepFailure{text::kPackingInfoFailed};
     }
-    return true;
-}
-
-std::optional<ArchiveBuild::StoredEntry> ArchiveBuild::Encode(const TBrimforgeTargetFileInfo& record) {
-    const uint32_t decodedSize = source_.length();
-    uint32_t capacity = 0;
-    if (manager_.GetMaximumEncodedLength(kAnyPlugin, record.EncodeType, record.CompressionLevel,
-                                         decodedSize, &capacity) == 0) {
-        FailFor(record, text::kMaximumEncodedLengthFailed);
-        return std::nullopt;
-    }
-    auto encoded = EntryBuffer::Allocate(capacity);
-    if (!encoded) {
-        FailFor(record, text::kMemoryAllocationFailed);
-        return std::nullopt;
-    }
-    uint32_t length = capacity;
-    // A length beyond the capacity would mean the plug-in wrote past the buffer it was given.
-    if (manager_.Encode(kAnyPlugin, record.EncodeType, record.CompressionLevel, source_.data(),
-                        decodedSize, encoded->data(), &length, nullptr, 0) == 0 ||
-        length > capacity) {
-        FailFor(record, text::kEncodeFailed);
-        return std::nullopt;
-    }
-    encoded->ShrinkTo(length);
-    return StoredEntry{std::move(*encoded), decodedSize, length};
-}
-
-std::optional<ArchiveBuild::StoredEntry> ArchiveBuild::TakePreEncoded(
-    const TBrimforgeTargetFileInfo& record) {
-    const uint32_t storedSize = source_.length();
-    uint32_t decodedSize = 0;
-    if (manager_.GetDecodedLength(kAnyPlugin, record.EncodeType, source_.data(), storedSize,
-                                  &decodedSize) == 0) {
-        FailFor(record, text::kDecodedLengthFailed);
-        return std::nullopt;
-    }
-    // The file's bytes are stored unchanged, so the buffer they were read into is the entry's.
-    return StoredEntry{source_.Take(), decodedSize, storedSize};
+    return std::nullopt;
 }
 
 }  // namespace brimforge

@@ -1,6 +1,7 @@
 #include "tool/BrimforgeUtils.h"
 
 #include "tool/ArchiveBuild.h"
+#include "tool/PreparationPool.h"
 
 namespace brimforge {
 
@@ -22,7 +23,8 @@ bool TBrimforgeUtils::BuildArchive(WindowHandle owner, int32_t packerKind, int32
                                    BuildProgressCallback progress, void* userData,
                                    std::u16string_view outputPath) const {
     ArchiveBuild build(manager_, owner);
-    return build.Run({packerKind, packerFlag, records, progress, userData, outputPath});
+    return build.Run({packerKind, packerFlag, records, progress, userData, outputPath,
+                      BuildThreadCount(config_.BuildThreads)});
 }
 
 }  // namespace brimforge

@@ -78,6 +78,7 @@ bool TConfig::LoadFromText(std::u16string_view text, std::u16string_view fileNam
         EnableConfirmDelete = general.Switch(u"EnableConfirmDelete");
         EnableWarningOnAddFailed = general.Switch(u"EnableWarningOnAddFailed");
         MaxFileCount = std::max(general.Integer(u"MaxFileCount", 200), 0);
+        BuildThreads = std::max(general.Integer(u"BuildThreads", 0), 0);
         settingsFile_ = fileName;
         LumbraManagerPluginDirectory =
             general.String(u"LumbraManagerPluginDirectory", u"LumbraManagerPlugin/");

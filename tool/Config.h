@@ -48,6 +48,8 @@ public:
     bool EnableConfirmDelete = true;
     bool EnableWarningOnAddFailed = true;
     int32_t MaxFileCount = 200;
+    // Threads that read and encode a build's entries: 0 for one per core, never negative.
+    int32_t BuildThreads = 0;
     // As the settings file gives it: a prefix that needs its trailing separator. See
     // PluginDirectory for the folder it stands for.
     std::u16string LumbraManagerPluginDirectory = u"LumbraManagerPlugin/";

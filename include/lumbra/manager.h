@@ -2,8 +2,14 @@
  * The LumbraManager library: interface version word (LB_), codec plug-in registry and
  * dispatch (LBA_), CRC-16 hash slots (LBH_) and the archive packer (LBP_).
  *
- * The registry, the packer and the two hash slots are process-wide objects without a lock:
- * use them from one thread at a time, and run one build at a time per process.
+ * The registry, the packer and the two hash slots are process-wide objects without a lock.
+ * Threads: the packer (LBP_) and the hash slots (LBH_) are used from one thread at a time, and
+ * one build runs at a time per process. The codec requests (LBA_IsSupportedEncodeType,
+ * LBA_GetMaximumEncodedLength, LBA_Encode, LBA_IsSupportedDecodeType, LBA_GetDecodedLength,
+ * LBA_Decode, and the table and version queries) may run on many threads at once, on
+ * different buffers, as long as no LBA_LoadPluginW or LBA_UnloadPlugin runs meanwhile or
+ * between a request and the use of what it handed out; those two need every other call to
+ * have returned.
  * Every function with a result returns nonzero on success and 0 on failure; nothing is shown,
  * logged or thrown.
  */

@@ -14,6 +14,9 @@
  *  - A null length cell fails. A source length of 0 succeeds at once: the length cell receives
  *    0 and neither source nor destination is looked at (both may be null).
  *  - Otherwise a null source or destination fails.
+ *  - Source and destination are separate buffers, except for the Store and Not codecs
+ *    (LB_ENCODE_STORE, LB_ENCODE_NOT), whose LBMP_Encode and LBMP_Decode also accept the same
+ *    buffer as both, transformed in place. A plug-in that serves either type keeps this.
  *  - A plug-in keeps no state: any function may run on any thread at any time.
  *
  * Plug-in authors: define LUMBRA_BUILDING_LIBRARY when compiling so that the functions are

@@ -48,6 +48,10 @@ std::string lengthFault(const ArchiveHeader& header, uint64_t expected, uint64_t
 
 }  // namespace
 
+uint64_t ArchiveIndex::foreignHeaderBytes() const {
+    return uint64_t{header.flag != kFlagByte} + uint64_t{header.kind != kKindByte};
+}
+
 std::string entryNumber(uint32_t index) { return "entry " + std::to_string(uint64_t{index} + 1); }
 
 ArchiveIndex readArchive(ByteSource& source, const ReadProgress& progress) {

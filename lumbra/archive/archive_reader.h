@@ -39,6 +39,13 @@ struct ArchiveIndex {
     FaultLog faults;
 
     bool sound() const { return faults.empty(); }
+
+    // Flag and kind bytes other than the packer's are faults, but the layout does not depend on
+    // them: an archive whose only faults they are can still be read entry by entry.
+    uint64_t foreignHeaderBytes() const;
+    bool soundButForItsHeaderBytes() const {
+        return tableFound && faults.total() == foreignHeaderBytes();
+    }
 };
 
 // Called while the file is read: bytes read so far, bytes to read in all.

@@ -15,9 +15,13 @@ int32_t transform(std::span<const std::byte> source, std::byte* destination,
     if (destinationLength < length) return 0;
     if (!progress.report(0, length)) return 0;
     // Index-wise so that source and destination may be the same buffer; the compiler widens
-    // this loop to vector steps.
+    // this loop to vector steps. A copy onto itself has nothing to do: a build stores files
+    // in place this way, and the pass would touch every byte for nothing.
     const std::byte* in = source.data();
-    for (uint32_t i = 0; i < length; ++i) destination[i] = in[i] ^ std::byte{kByteMask};
+    const bool unchanged = kByteMask == 0 && in == destination;
+    if (!unchanged) {
+        for (uint32_t i = 0; i < length; ++i) destination[i] = in[i] ^ std::byte{kByteMask};
+    }
     destinationLength = length;
     return progress.report(length, length) ? 1 : 0;
 }

@@ -222,6 +222,32 @@ TEST_F(UnpackCommandTest, RefusesADamagedArchiveAndWritesNothing) {
     }
 }
 
+TEST_F(UnpackCommandTest, UnpacksAnArchiveWhoseHeaderBytesAreNotThePackersAndSaysSo) {
+    // Flag and kind bytes are faults for `test`, yet the entries are sound and readable.
+    Bytes archive = test::packArchive(dir / "a.pak", {test::storeEntry("a", "txt", bytesOf("abc"), kTime1)});
+    archive[6] = 1;
+    archive[7] = 2;
+    test::reseal(archive);
+    test::writeFile(dir / "foreign.pak", archive);
+    const auto run = unpack((dir / "foreign.pak").string());
+    EXPECT_EQ(run.code, kExitFaults);
+    EXPECT_TRUE(contains(run.err, "cannot come back exactly: its header has flag byte 1 and kind "
+                                  "byte 2, and the packing tool writes 0 and 3"))
+        << run.err;
+    EXPECT_FALSE(contains(run.err, "is damaged")) << run.err;
+    EXPECT_EQ(textOf(out / "a.txt"), "abc");
+    EXPECT_EQ(listLines()[0], "a.txt,a,txt,0,0,0");
+
+    archive[16] ^= 1;  // and a damaged entry besides: nothing is unpacked
+    test::reseal(archive);
+    test::writeFile(dir / "foreign.pak", archive);
+    fs::remove_all(out);
+    const auto damaged = unpack((dir / "foreign.pak").string());
+    EXPECT_EQ(damaged.code, kExitFaults);
+    EXPECT_TRUE(contains(damaged.err, "is damaged; nothing was unpacked")) << damaged.err;
+    EXPECT_FALSE(fs::exists(out));
+}
+
 TEST_F(UnpackCommandTest, WritesIntoAFolderThatHoldsSomethingOnlyWhenForced) {
     const std::string archive = pack({test::storeEntry("a", "txt", bytesOf("archive"), kTime1)});
     fs::create_directory(out);

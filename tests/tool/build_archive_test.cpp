@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 
 #include "tests/support/archive_reader.h"
 #include "tests/support/files.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unopenable_file.h"
 #include "platform/utf16.h"
 #include "tool/BrimforgeUtils.h"
 #include "tool/LumbraUtils.h"
@@ -21,33 +25,46 @@ using brimforge::LumbraManagerFunctions;
 using brimforge::TBrimforgeTargetFileInfo;
 namespace text = brimforge::text;
 
-// The manager call that the wrapped manager below makes fail; every call is counted.
+// The manager call that the wrapped manager below makes fail; every call is counted. Codec
+// requests come from the build's threads, hence the lock.
 enum class Call {
     None, CreatePacker, IsSupported, MaximumLength, Encode, EncodeOverflows, DecodedLength,
     InitHash, ComputeHash, GetHash, SetPackingInfo, Save
 };
 Call failing = Call::None;
+std::mutex callsMutex;
 std::vector<std::string> calls;
+// For every Encode: the encode type, and whether it was asked to work in place.
+std::vector<std::pair<int32_t, bool>> encodes;
+
+void record(const char* call) {
+    const std::lock_guard lock(callsMutex);
+    calls.push_back(call);
+}
 
 LumbraManagerFunctions wrappedManager() {
     LumbraManagerFunctions m = brimforge::LinkedLumbraManager();
     m.CreatePacker = [](int32_t kind, int32_t flag, uint32_t count) -> int32_t {
-        calls.push_back("CreatePacker");
+        record("CreatePacker");
         return failing == Call::CreatePacker ? 0 : LBP_CreatePacker(kind, flag, count);
     };
     m.IsSupportedEncodeType = [](uint32_t index, int32_t type, int32_t level) -> int32_t {
-        calls.push_back("IsSupported");
+        record("IsSupported");
         return failing == Call::IsSupported ? 0 : LBA_IsSupportedEncodeType(index, type, level);
     };
     m.GetMaximumEncodedLength = [](uint32_t index, int32_t type, int32_t level, uint32_t length,
                                    uint32_t* maximum) -> int32_t {
-        calls.push_back("MaximumLength");
+        record("MaximumLength");
         return failing == Call::MaximumLength ? 0 : LBA_GetMaximumEncodedLength(index, type, level, length, maximum);
     };
     m.Encode = [](uint32_t index, int32_t type, int32_t level, const void* source, uint32_t length,
                   void* destination, uint32_t* destinationLength, LBMP_ProgressCallback progress,
                   uintptr_t data) -> int32_t {
-        calls.push_back("Encode");
+        record("Encode");
+        {
+            const std::lock_guard lock(callsMutex);
+            encodes.emplace_back(type, source == destination);
+        }
         if (failing == Call::Encode) return 0;
         const int32_t result = LBA_Encode(index, type, level, source, length, destination,
                                           destinationLength, progress, data);
@@ -56,39 +73,39 @@ LumbraManagerFunctions wrappedManager() {
     };
     m.GetDecodedLength = [](uint32_t index, int32_t type, const void* source, uint32_t length,
                             uint32_t* decoded) -> int32_t {
-        calls.push_back("DecodedLength");
+        record("DecodedLength");
         return failing == Call::DecodedLength ? 0 : LBA_GetDecodedLength(index, type, source, length, decoded);
     };
     m.InitHashValue = [](uint32_t slot) -> int32_t {
-        calls.push_back("InitHash");
+        record("InitHash");
         return failing == Call::InitHash ? 0 : LBH_InitHashValue(slot);
     };
     m.ComputeHash = [](uint32_t slot, const void* data, uint32_t length) -> int32_t {
-        calls.push_back("ComputeHash");
+        record("ComputeHash");
         return failing == Call::ComputeHash ? 0 : LBH_ComputeHash(slot, data, length);
     };
     m.GetHashValue = [](uint32_t slot, uint16_t* value) -> int32_t {
-        calls.push_back("GetHash");
+        record("GetHash");
         return failing == Call::GetHash ? 0 : LBH_GetHashValue(slot, value);
     };
     m.SetPackingInfoA = [](uint32_t index, const char* name, const char* ext, uint32_t decoded,
                            uint32_t stored, int32_t type, int32_t crcFlag, uint32_t crc,
                            const LB_FileTime* time, const void* data) -> int32_t {
-        calls.push_back("SetPackingInfo");
+        record("SetPackingInfo");
         return failing == Call::SetPackingInfo
                    ? 0
                    : LBP_SetPackingInfoA(index, name, ext, decoded, stored, type, crcFlag, crc, time, data);
     };
     m.ResolvePosition = []() {
-        calls.push_back("ResolvePosition");
+        record("ResolvePosition");
         LBP_ResolvePosition();
     };
     m.SaveToFileA = [](const char* path) -> int32_t {
-        calls.push_back("Save");
+        record("Save");
         return failing == Call::Save ? 0 : LBP_SaveToFileA(path);
     };
     m.DestroyPacker = []() {
-        calls.push_back("DestroyPacker");
+        record("DestroyPacker");
         LBP_DestroyPacker();
     };
     return m;
@@ -105,7 +122,17 @@ protected:
     void SetUp() override {
         failing = Call::None;
         calls.clear();
+        encodes.clear();
         ASSERT_EQ(LBA_LoadPluginW(platform::utf8ToUtf16(LUMBRA_TEST_PLUGIN_DIR).c_str()), 1);
+        // The exact order of the manager calls is that of a build on one thread.
+        useThreads(1);
+    }
+
+    void useThreads(int threads) {
+        const auto ini = dir / "threads.ini";
+        writeFile(ini, bytesOf("[General]\r\nBuildThreads=" + std::to_string(threads) + "\r\n"));
+        ASSERT_TRUE(utils.LoadConfig(platform::utf8ToUtf16(ini.string())));
+        ASSERT_EQ(utils.Config().BuildThreads, threads);
     }
     void TearDown() override { LBA_UnloadPlugin(); }
 
@@ -308,6 +335,155 @@ TEST_F(BuildArchiveTest, OnlyTheGivenRecordsAreBuilt) {
 
     EXPECT_EQ(readArchive(readFile(dir / "song.pak")).entries.size(), 1u);
 }
+
+// Store and Not entries are encoded in the buffer the file was read into; other codecs need a
+// destination of their own.
+TEST_F(BuildArchiveTest, StoreAndNotEncodeInTheBufferTheFileWasReadInto) {
+    const Bytes stored = randomBytes(5000, 3), inverted = randomBytes(70000, 4);
+    std::vector records{file("s.bin", stored, 0), file("n.bin", inverted, 3)};
+#ifdef LUMBRA_TEST_HAVE_QUENZA
+    records.push_back(file("q.bin", stored, 1));
+#endif
+
+    ASSERT_TRUE(build(records));
+
+    std::vector<std::pair<int32_t, bool>> expected{{0, true}, {3, true}};
+#ifdef LUMBRA_TEST_HAVE_QUENZA
+    expected.emplace_back(1, false);
+#endif
+    EXPECT_EQ(encodes, expected);
+    const Archive archive = readArchive(readFile(dir / "song.pak"));
+    EXPECT_EQ(archive.entries.at(0).stored, stored);
+    Bytes expectedNot = inverted;
+    for (auto& b : expectedNot) b ^= 0xFF;
+    EXPECT_EQ(archive.entries.at(1).stored, expectedNot);
+}
+
+// What a build shows and writes does not depend on the number of its threads: each case is
+// built on one thread, then on 2 and on 7, which must give the same archive bytes, messages
+// and progress reports, the same first failure in list order included.
+struct ThreadCase {
+    friend void PrintTo(const ThreadCase& c, std::ostream* os) { *os << c.name; }
+    const char* name;
+    bool copyCodec = false;  // every entry goes to the fixture codec (type 1) instead
+    int unreadableAt = -1;
+    int unsupportedAt = -1;  // Store with level 5, which no plug-in encodes
+    int encodeFailsAt = -1;  // copy codec only: a source it refuses
+    int stopAt = -1;         // the progress callback says stop after this entry
+    // Expected of the one-thread build: the message (after the failing file's path when
+    // namesRecord is set), and the number of progress reports.
+    std::u16string_view message = {};
+    int namesRecord = -1;
+    size_t reports = 0;
+};
+
+class ThreadCountTest : public BuildArchiveTest, public ::testing::WithParamInterface<ThreadCase> {
+protected:
+    static constexpr int kRecords = 12;
+
+    struct Outcome {
+        bool written = false;
+        Bytes archive;
+        std::vector<std::u16string> messages;
+        std::vector<std::pair<int32_t, int32_t>> reports;
+    };
+
+    // Sizes around the edges (empty, one byte, the 64 KiB of the writer's gathering) and
+    // every path: Store, Not, pre-encoded, and Quenza where it is built.
+    std::vector<TBrimforgeTargetFileInfo> makeRecords(const ThreadCase& c) {
+        static constexpr size_t kSizes[kRecords] = {0, 1, 3000, 65536, 100, 70001,
+                                                    17, 4096, 250000, 5, 1234, 9};
+        std::vector<TBrimforgeTargetFileInfo> records;
+        for (int i = 0; i < kRecords; ++i) {
+            Bytes contents = randomBytes(kSizes[i], static_cast<uint32_t>(i + 10));
+            if (i == c.encodeFailsAt) contents = bytesOf("fail, said the test");
+            int32_t type = c.copyCodec ? 1 : std::array{0, 3, 0, 3}[i % 4];
+            bool preEncoded = !c.copyCodec && i % 5 == 4;
+#ifdef LUMBRA_TEST_HAVE_QUENZA
+            if (!c.copyCodec && i % 3 == 2) type = 1, preEncoded = false;
+#endif
+            auto record = file("f" + std::to_string(i) + ".bin", contents, type, preEncoded);
+            if (type == 1) record.CompressionLevel = 5;
+            if (i == c.unsupportedAt) record.CompressionLevel = 5, record.EncodeType = 0;
+            records.push_back(record);
+        }
+        return records;
+    }
+
+    Outcome buildOn(int threads, std::span<const TBrimforgeTargetFileInfo> records,
+                    const ThreadCase& c) {
+        useThreads(threads);
+        std::filesystem::remove(dir / "song.pak");
+        messages.messages->shown.clear();
+        // Only for the build itself: meanwhile the test may be unable to write its files.
+        std::optional<UnopenableFile> unreadable;
+        if (c.unreadableAt >= 0) unreadable.emplace(dir / ("f" + std::to_string(c.unreadableAt) + ".bin"));
+        Progress progress{{}, c.stopAt};
+        Outcome outcome;
+        outcome.written = build(records, Progress::callback, &progress);
+        if (archiveExists()) outcome.archive = readFile(dir / "song.pak");
+        outcome.messages = messages.messages->texts();
+        outcome.reports = progress.reports;
+        return outcome;
+    }
+};
+
+TEST_P(ThreadCountTest, AnyNumberOfThreadsGivesWhatOneThreadGives) {
+    const ThreadCase& c = GetParam();
+    if (c.copyCodec) {
+        const std::string copyCodecDir = std::string(LUMBRA_TEST_FIXTURE_PLUGIN_DIR) + "copy-codec/";
+        ASSERT_EQ(LBA_LoadPluginW(platform::utf8ToUtf16(copyCodecDir).c_str()), 1);
+    }
+    const auto records = makeRecords(c);
+
+    const Outcome one = buildOn(1, records, c);
+
+    const bool fails = !c.message.empty();
+    EXPECT_EQ(one.written, !fails);
+    EXPECT_EQ(one.archive.empty(), fails);
+    std::vector<std::u16string> expectedMessages;
+    if (fails) {
+        expectedMessages.push_back(c.namesRecord >= 0
+                                       ? text::fileFailure(records[c.namesRecord].FileFullPath, c.message)
+                                       : std::u16string(c.message));
+    }
+    EXPECT_EQ(one.messages, expectedMessages);
+    ASSERT_EQ(one.reports.size(), c.reports);
+    for (size_t i = 0; i < one.reports.size(); ++i) {
+        EXPECT_EQ(one.reports[i], std::make_pair(static_cast<int32_t>(i), kRecords));
+    }
+    if (!fails) {
+        EXPECT_EQ(readArchive(one.archive).entries.size(), static_cast<size_t>(kRecords));
+    }
+
+    for (const int threads : {2, 7}) {
+        const Outcome many = buildOn(threads, records, c);
+        EXPECT_EQ(many.written, one.written) << threads << " threads";
+        EXPECT_TRUE(many.archive == one.archive) << threads << " threads: the archives differ";
+        EXPECT_EQ(many.messages, one.messages) << threads << " threads";
+        EXPECT_EQ(many.reports, one.reports) << threads << " threads";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Builds, ThreadCountTest,
+    ::testing::Values(
+        ThreadCase{.name = "EveryEntryWritten", .reports = 12},
+        ThreadCase{.name = "UnreadableFileInTheMiddle", .unreadableAt = 6,
+                   .message = text::kFileOpenFailed, .namesRecord = 6, .reports = 6},
+        ThreadCase{.name = "UnsupportedPairInTheMiddle", .unsupportedAt = 7,
+                   .message = text::kUnsupportedEncodeType, .reports = 7},
+        ThreadCase{.name = "EncodeFailureInTheMiddle", .copyCodec = true, .encodeFailsAt = 5,
+                   .message = text::kEncodeFailed, .reports = 5},
+        ThreadCase{.name = "CopyCodecWritesEveryEntry", .copyCodec = true, .reports = 12},
+        ThreadCase{.name = "CancelledByTheProgressCallback", .stopAt = 3,
+                   .message = text::kBuildCancelledByUser, .reports = 4},
+        // The first failure in list order wins over those that threads ran into ahead of it.
+        ThreadCase{.name = "CancelBeforeLaterFailures", .unreadableAt = 9, .unsupportedAt = 10,
+                   .stopAt = 2, .message = text::kBuildCancelledByUser, .reports = 3},
+        ThreadCase{.name = "FirstOfTwoFailures", .unreadableAt = 8, .unsupportedAt = 4,
+                   .message = text::kUnsupportedEncodeType, .reports = 4}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 #ifdef LUMBRA_TEST_HAVE_QUENZA
 TEST_F(BuildArchiveTest, QuenzaEntriesAreCompressedAndPreEncodedOnesKeptAsTheyAre) {

@@ -58,6 +58,7 @@ const auto defaultType = [](const TConfig& c) -> int64_t { return c.DefaultEncod
 const auto defaultLevel = [](const TConfig& c) -> int64_t { return c.DefaultCompressionLevel; };
 const auto quenzaLevel = [](const TConfig& c) -> int64_t { return c.QuenzaCompressionLevel; };
 const auto fennickLevel = [](const TConfig& c) -> int64_t { return c.FennickCompressionLevel; };
+const auto buildThreads = [](const TConfig& c) -> int64_t { return c.BuildThreads; };
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, IntegerSettingTest,
@@ -81,7 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
         IntegerSettingCase{"LevelNine", "DefaultCompressionLevel=9", defaultLevel, 5},
         IntegerSettingCase{"QuenzaMinus", "QuenzaCompressionLevel=-1", quenzaLevel, 0},
         IntegerSettingCase{"QuenzaDefault", "", quenzaLevel, 5},
-        IntegerSettingCase{"FennickThree", "FennickCompressionLevel=3", fennickLevel, 3}),
+        IntegerSettingCase{"FennickThree", "FennickCompressionLevel=3", fennickLevel, 3},
+        IntegerSettingCase{"ThreadsMissing", "", buildThreads, 0},
+        IntegerSettingCase{"ThreadsSeven", "BuildThreads=7", buildThreads, 7},
+        IntegerSettingCase{"ThreadsNegative", "BuildThreads=-3", buildThreads, 0}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(ConfigTest, ConstructorValuesHoldUntilTheFirstRead) {
