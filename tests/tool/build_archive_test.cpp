@@ -14,9 +14,9 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/unopenable_file.h"
 #include "platform/utf16.h"
-#include "tool/BrimforgeUtils.h"
-#include "tool/LumbraUtils.h"
-#include "tool/Messages.h"
+#include "tool/build/manager_gateway.h"
+#include "tool/build/entry_names.h"
+#include "tool/messages/messages.h"
 
 namespace lumbra::test {
 namespace {
