@@ -7,8 +7,8 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/unopenable_file.h"
 #include "tool/cli/brimforge_silent.h"
-#include "tool/messages/messages.h"
 #include "tool/cli/program_start.h"
+#include "tool/messages/messages.h"
 
 namespace lumbra::test {
 namespace {

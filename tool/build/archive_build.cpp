@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/text_encoding.h"
+#include "tool/build/preparation_pool.h"
 #include "tool/messages/console_notes.h"
 #include "tool/messages/messages.h"
-#include "tool/build/preparation_pool.h"
 
 namespace brimforge {
 namespace {

@@ -7,8 +7,8 @@
 #include <span>
 #include <string_view>
 
-#include "tool/build/manager_gateway.h"
 #include "tool/build/entry_preparation.h"
+#include "tool/build/manager_gateway.h"
 
 namespace brimforge {
 

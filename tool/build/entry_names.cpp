@@ -5,12 +5,13 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/archive_format.h"
 #include "common/interface_version_text.h"
 #include "platform/file_status.h"
 #include "platform/text_encoding.h"
 #include "platform/utf16.h"
-#include "tool/settings/integer_text.h"
 #include "tool/messages/messages.h"
+#include "tool/settings/integer_text.h"
 
 namespace brimforge {
 namespace {
@@ -36,8 +37,8 @@ bool GetFileLastWriteTime(std::u16string_view path, LB_FileTime& time) {
 bool EntryNameFits(std::u16string_view name, std::u16string_view ext) {
     const auto nameBytes = lumbra::platform::toArchiveCodePage(name);
     const auto extBytes = lumbra::platform::toArchiveCodePage(ext);
-    return nameBytes && extBytes && nameBytes->size() <= kEntryNameBytes &&
-           extBytes->size() <= kEntryExtBytes;
+    return nameBytes && extBytes && nameBytes->size() <= lumbra::archive::kNameSize &&
+           extBytes->size() <= lumbra::archive::kExtensionSize;
 }
 
 bool SplitEntryName(std::u16string_view path, std::u16string& name, std::u16string& ext) {

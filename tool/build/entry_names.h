@@ -11,8 +11,6 @@
 
 namespace brimforge {
 
-inline constexpr size_t kEntryNameBytes = 21;
-inline constexpr size_t kEntryExtBytes = 3;
 
 // The last-write time of the path's directory entry; false, leaving time alone, when nothing
 // matches the path.

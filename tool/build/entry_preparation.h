@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "tool/build/manager_gateway.h"
 #include "tool/build/entry_buffer.h"
+#include "tool/build/manager_gateway.h"
 
 namespace brimforge {
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "tool/settings/config.h"
 #include "tool/build/manager_function_table.h"
 #include "tool/messages/message_box.h"
+#include "tool/settings/config.h"
 
 namespace brimforge {
 

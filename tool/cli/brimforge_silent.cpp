@@ -3,22 +3,21 @@
 #include <algorithm>
 #include <array>
 
+#include "common/archive_format.h"
 #include "lumbra/plugin.h"
 #include "platform/file_status.h"
 #include "platform/utf16.h"
+#include "tool/build/entry_names.h"
 #include "tool/messages/console_notes.h"
+#include "tool/messages/messages.h"
 #include "tool/settings/integer_text.h"
 #include "tool/settings/list_file.h"
-#include "tool/build/entry_names.h"
-#include "tool/messages/messages.h"
 #include "tool/settings/text_compare.h"
 #include "tool/settings/text_file.h"
 
 namespace brimforge {
 namespace {
 
-constexpr int32_t kPackerKind = 3;
-constexpr int32_t kPackerFlag = 0;
 constexpr size_t kListFieldCount = 6;
 constexpr uint32_t kHighestLevel = 5;
 
@@ -109,7 +108,8 @@ bool TBrimforgeSilent::Execute() {
         return false;
     }
     const LoadedPlugins plugins(utils_);
-    archiveWritten_ = utils_.BuildArchive(nullptr, kPackerKind, kPackerFlag,
+    archiveWritten_ = utils_.BuildArchive(nullptr, lumbra::archive::kKindByte,
+                                          lumbra::archive::kFlagByte,
                                           std::span(records).first(static_cast<size_t>(FileCount)),
                                           nullptr, nullptr, OutFileName);
     if (!archiveWritten_) {

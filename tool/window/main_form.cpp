@@ -7,21 +7,20 @@
 #include <new>
 #include <optional>
 
+#include "common/archive_format.h"
 #include "platform/directory_listing.h"
 #include "platform/file_status.h"
 #include "platform/utf16.h"
 #include "tool/build/entry_names.h"
-#include "tool/window/main_form_layout.h"
 #include "tool/messages/messages.h"
 #include "tool/settings/text_compare.h"
+#include "tool/window/main_form_layout.h"
 
 namespace brimforge {
 namespace {
 
 namespace platform = lumbra::platform;
 
-constexpr int32_t kPackerKind = 3;
-constexpr int32_t kPackerFlag = 0;
 constexpr int32_t kBuildGoesOn = -1;  // all bits set
 
 std::u16string asciiToUtf16(std::string_view ascii) { return {ascii.begin(), ascii.end()}; }
@@ -277,7 +276,8 @@ void TMainForm::MenuRunClick() {
                 TextToCompressionLevel(platform::utf16ToUtf8(row[kColumnCompressionLevel]));
             record.PreEncoded = false;  // only a list file can say that a file is encoded already
         }
-        if (utils_.BuildArchive(view_.MessageOwner(), kPackerKind, kPackerFlag, records,
+        if (utils_.BuildArchive(view_.MessageOwner(), lumbra::archive::kKindByte,
+                                lumbra::archive::kFlagByte, records,
                                 &TMainForm::BuildProgressCallback, this, *outputPath)) {
             ShowMessage(view_.MessageOwner(), text::kBuildCompleted, *outputPath,
                         MessageIcon::Information);

@@ -18,8 +18,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "tool/window/main_form_layout.h"
 #include "tool/messages/messages.h"
+#include "tool/window/main_form_layout.h"
 #include "tool/window/qt/file_list_model.h"
 #include "tool/window/qt/qt_text.h"
 #include "tool/window/qt/window_font.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "tool/window/main_menus.h"
 #include "tool/window/main_form.h"
+#include "tool/window/main_menus.h"
 
 class QFileDialog;
 class QLabel;

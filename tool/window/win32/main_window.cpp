@@ -10,8 +10,8 @@
 
 #include "platform/utf16.h"
 #include "platform/windows/windows_text.h"
-#include "tool/window/main_form_layout.h"
 #include "tool/messages/messages.h"
+#include "tool/window/main_form_layout.h"
 #include "tool/window/win32/win32_menus.h"
 
 namespace brimforge::win32 {

@@ -1,4 +1,5 @@
-// The layout of a Lumbra archive, as the reader needs it.
+// The layout of a Lumbra archive, shared by the manager's writer, lumbra's reader and the
+// packing tool, so that they cannot drift apart.
 //
 // Little-endian throughout: a 16-byte header ("Lumbra", flag byte 0, kind byte 3, data-area
 // size, entry count), the data area (each entry's stored bytes zero-filled to a multiple of
@@ -22,6 +23,7 @@ inline constexpr uint64_t kHeaderSize = 16;
 inline constexpr uint64_t kRecordSize = 48;
 inline constexpr uint64_t kClosingCrcSize = 2;
 inline constexpr uint64_t kDataAlignment = 16;
+// The longest name and extension a record holds, in bytes of the archive code page.
 inline constexpr size_t kNameSize = 21;
 inline constexpr size_t kExtensionSize = 3;
 
