@@ -7,6 +7,7 @@
 
 #include "common/archive_format.h"
 #include "common/interface_version_text.h"
+#include "common/path_parts.h"
 #include "platform/file_status.h"
 #include "platform/text_encoding.h"
 #include "platform/utf16.h"
@@ -19,8 +20,6 @@ namespace {
 constexpr std::array<std::u16string_view, 4> kEncodeTypeNames{
     text::kEncodeTypeStore, text::kEncodeTypeQuenza, text::kEncodeTypeFennick,
     text::kEncodeTypeNot};
-
-bool isPathDelimiter(char16_t c) { return c == u'\\' || c == u'/' || c == u':'; }
 
 std::u16string asciiToUtf16(std::string_view ascii) { return {ascii.begin(), ascii.end()}; }
 
@@ -42,8 +41,7 @@ bool EntryNameFits(std::u16string_view name, std::u16string_view ext) {
 }
 
 bool SplitEntryName(std::u16string_view path, std::u16string& name, std::u16string& ext) {
-    size_t fileStart = path.size();
-    while (fileStart > 0 && !isPathDelimiter(path[fileStart - 1])) --fileStart;
+    const size_t fileStart = lumbra::fileNameStart(path, lumbra::kPathSeparatorsAndDrive);
     const std::u16string_view filePart = path.substr(fileStart);
     const size_t dot = filePart.rfind(u'.');
     if (dot == std::u16string_view::npos) {
@@ -57,8 +55,8 @@ bool SplitEntryName(std::u16string_view path, std::u16string& name, std::u16stri
 }
 
 std::u16string SettingsPathOfProgram(std::u16string_view programPath) {
-    size_t fileStart = programPath.size();
-    while (fileStart > 0 && !isPathDelimiter(programPath[fileStart - 1])) --fileStart;
+    const size_t fileStart =
+        lumbra::fileNameStart(programPath, lumbra::kPathSeparatorsAndDrive);
     const size_t dot = programPath.rfind(u'.');
     const bool hasExtension = dot != std::u16string_view::npos && dot >= fileStart;
     std::u16string path(hasExtension ? programPath.substr(0, dot) : programPath);

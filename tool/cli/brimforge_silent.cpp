@@ -4,6 +4,7 @@
 #include <array>
 
 #include "common/archive_format.h"
+#include "common/path_parts.h"
 #include "lumbra/plugin.h"
 #include "platform/file_status.h"
 #include "platform/utf16.h"
@@ -20,11 +21,6 @@ namespace {
 
 constexpr size_t kListFieldCount = 6;
 constexpr uint32_t kHighestLevel = 5;
-
-size_t fileNameStart(std::u16string_view path) {
-    const size_t separator = path.find_last_of(u"/\\");
-    return separator == std::u16string_view::npos ? 0 : separator + 1;
-}
 
 std::u16string folded(std::u16string_view text) {
     std::u16string result(text);
@@ -52,7 +48,7 @@ TBrimforgeSilent::TBrimforgeSilent(std::vector<std::u16string> arguments,
     : IniFileName(SettingsPathOfProgram(programPath)),
       utils_(manager),
       arguments_(std::move(arguments)),
-      programFileName_(programPath.substr(fileNameStart(programPath))) {}
+      programFileName_(programPath.substr(lumbra::fileNameStart(programPath))) {}
 
 bool TBrimforgeSilent::ParseCommandLine() {
     std::u16string* pendingValue = nullptr;

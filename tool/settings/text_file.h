@@ -28,6 +28,4 @@ std::optional<std::u16string> ReadTextFile(std::u16string_view path,
 // text does not start another line.
 std::vector<std::u16string_view> SplitLines(std::u16string_view text);
 
-bool IsValidUtf8(std::string_view bytes);
-
 }  // namespace brimforge
