@@ -42,9 +42,14 @@ install(FILES ${desktop_dir}/brimforge.svg
 install(FILES ${desktop_dir}/lumbra-archive.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages COMPONENT Runtime)
 
-# Man pages, compressed as the system keeps them.
-find_program(LUMBRA_GZIP gzip REQUIRED)
+# Man pages, compressed as the system keeps them where gzip is at hand; man reads them plain too.
+find_program(LUMBRA_GZIP gzip)
+set(man_pages)
 foreach(page brimforge.1 lumbra.1)
+  if(NOT LUMBRA_GZIP)
+    list(APPEND man_pages ${desktop_dir}/man/${page})
+    continue()
+  endif()
   set(compressed ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.gz)
   add_custom_command(OUTPUT ${compressed}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/man

@@ -1,5 +1,6 @@
 #include "common/plugin_folder.h"
 
+#include "common/path_parts.h"
 #include "platform/file_status.h"
 #include "platform/process.h"
 
@@ -14,13 +15,6 @@ namespace {
 constexpr std::u16string_view kInstalledFromProgram = LUMBRA_INSTALLED_PLUGIN_DIR_FROM_BIN;
 
 bool isSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
-
-// The folder part of a path with its separator; empty for a bare name.
-std::u16string_view folderOf(std::u16string_view path) {
-    const size_t separator = path.find_last_of(u"/\\");
-    return separator == std::u16string_view::npos ? std::u16string_view{}
-                                                  : path.substr(0, separator + 1);
-}
 
 bool isDirectory(const std::u16string& path) {
     return platform::pathKind(path) == platform::PathKind::directory;

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "tool/Config.h"
-#include "tool/TextFile.h"
+#include "tool/settings/config.h"
+#include "tool/settings/text_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     brimforge::TConfig config;

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "tool/IntegerText.h"
-#include "tool/ListFile.h"
-#include "tool/TextFile.h"
+#include "tool/settings/integer_text.h"
+#include "tool/settings/list_file.h"
+#include "tool/settings/text_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::u16string text =

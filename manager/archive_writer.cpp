@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/archive_format.h"
 #include "common/little_endian.h"
 #include "platform/replacing_file.h"
 
@@ -42,26 +43,27 @@ private:
     std::vector<std::byte> buffer_;
 };
 
-std::array<std::byte, 16> encodeHeader(const ArchiveHeader& header) {
-    std::array<std::byte, 16> bytes{};
-    std::memcpy(bytes.data(), "Lumbra", 6);
-    bytes[6] = std::byte{header.flag};
-    bytes[7] = std::byte{header.kind};
-    storeLittleEndian32(bytes.data() + 8, header.dataAreaSize);
-    storeLittleEndian32(bytes.data() + 12, header.entryCount);
+std::array<std::byte, archive::kHeaderSize> encodeHeader(const ArchiveHeader& header) {
+    namespace field = archive::header_field;
+    std::array<std::byte, archive::kHeaderSize> bytes{};
+    std::memcpy(bytes.data(), archive::kMagic.data(), archive::kMagic.size());
+    bytes[field::kFlag] = std::byte{header.flag};
+    bytes[field::kKind] = std::byte{header.kind};
+    storeLittleEndian32(bytes.data() + field::kDataAreaSize, header.dataAreaSize);
+    storeLittleEndian32(bytes.data() + field::kEntryCount, header.entryCount);
     return bytes;
 }
 
 bool writeBody(ChecksummedSink& sink, const ArchiveHeader& header,
                std::span<const PackerSlot> slots) {
-    static constexpr std::array<std::byte, kDataAlignment> kZeros{};
+    static constexpr std::array<std::byte, archive::kDataAlignment> kZeros{};
     if (!sink.put(encodeHeader(header))) return false;
     for (const PackerSlot& slot : slots) {
         const uint32_t size = slot.record.storedSize();
         if (size == 0) continue;
         if (slot.data == nullptr) return false;
         if (!sink.put({static_cast<const std::byte*>(slot.data), size})) return false;
-        const uint32_t fill = static_cast<uint32_t>(paddedSize(size) - size);
+        const uint32_t fill = static_cast<uint32_t>(archive::paddedSize(size) - size);
         if (!sink.put(std::span(kZeros).first(fill))) return false;
     }
     for (const PackerSlot& slot : slots) {

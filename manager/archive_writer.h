@@ -10,12 +10,6 @@
 
 namespace lumbra::manager {
 
-inline constexpr uint32_t kDataAlignment = 16;
-
-constexpr uint64_t paddedSize(uint32_t storedSize) {
-    return (uint64_t{storedSize} + kDataAlignment - 1) / kDataAlignment * kDataAlignment;
-}
-
 struct ArchiveHeader {
     uint8_t flag;
     uint8_t kind;

@@ -6,11 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace lumbra::manager {
+#include "common/archive_format.h"
 
-inline constexpr size_t kEntryRecordSize = 48;
-inline constexpr size_t kEntryNameSize = 21;
-inline constexpr size_t kEntryExtensionSize = 3;
+namespace lumbra::manager {
 
 struct EntryFields {
     std::string_view name;       // cut to 21 bytes
@@ -32,10 +30,10 @@ public:
     void setDataOffset(uint32_t offset);
     uint32_t storedSize() const;
 
-    const std::array<std::byte, kEntryRecordSize>& bytes() const { return bytes_; }
+    const std::array<std::byte, archive::kRecordSize>& bytes() const { return bytes_; }
 
 private:
-    std::array<std::byte, kEntryRecordSize> bytes_{};
+    std::array<std::byte, archive::kRecordSize> bytes_{};
 };
 
 }  // namespace lumbra::manager

@@ -20,8 +20,8 @@ LBP_SetPackingInfoA(uint32_t index, const char* name, const char* extension,
     if (name == nullptr || extension == nullptr || lastWriteTime == nullptr) return 0;
     const LB_FileTime time = *lastWriteTime;
     const lumbra::manager::EntryFields fields{
-        {name, strnlen(name, lumbra::manager::kEntryNameSize)},
-        {extension, strnlen(extension, lumbra::manager::kEntryExtensionSize)},
+        {name, strnlen(name, lumbra::archive::kNameSize)},
+        {extension, strnlen(extension, lumbra::archive::kExtensionSize)},
         decodedSize,
         storedSize,
         static_cast<uint8_t>(encodeType),

@@ -4,12 +4,13 @@
 #include <new>
 #include <stdexcept>
 
+#include "common/archive_format.h"
 #include "manager/archive_writer.h"
 
 namespace lumbra::manager {
 
 bool Packer::create(int32_t kind, int32_t flag, uint32_t entryCount) {
-    if (kind != kPackerKind || flag != kPackerFlag) return false;
+    if (kind != archive::kKindByte || flag != archive::kFlagByte) return false;
     kind_ = kind;
     flag_ = flag;
     if (entryCount != slots_.size()) {
@@ -42,7 +43,7 @@ void Packer::resolvePositions() {
     uint64_t size = 0;
     for (PackerSlot& slot : slots_) {
         slot.record.setDataOffset(static_cast<uint32_t>(size));
-        size += paddedSize(slot.record.storedSize());
+        size += archive::paddedSize(slot.record.storedSize());
     }
     dataAreaSize_ = static_cast<uint32_t>(size);
     positionsCurrent_ = size <= UINT32_MAX;

@@ -12,9 +12,6 @@
 
 namespace lumbra::manager {
 
-inline constexpr int32_t kPackerKind = 3;
-inline constexpr int32_t kPackerFlag = 0;
-
 struct PackerSlot {
     EntryRecord record;
     const void* data = nullptr;  // the caller's stored bytes; never owned or copied

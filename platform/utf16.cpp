@@ -1,6 +1,7 @@
 #include "platform/utf16.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace lumbra::platform {
 namespace {
@@ -35,8 +36,9 @@ void appendUtf16(std::u16string& out, char32_t cp) {
     }
 }
 
-// Decodes one code point at text[i], advancing i; malformed sequences give U+FFFD.
-char32_t nextUtf8(std::string_view text, size_t& i) {
+// Decodes one code point at text[i], advancing i past what it read; nothing for a malformed
+// sequence, which leaves i after its lead byte and every continuation byte that fit.
+std::optional<char32_t> decodeUtf8(std::string_view text, size_t& i) {
     const auto lead = static_cast<uint8_t>(text[i++]);
     if (lead < 0x80) return lead;
     int extra = 0;
@@ -49,17 +51,28 @@ char32_t nextUtf8(std::string_view text, size_t& i) {
     } else if ((lead & 0xF8) == 0xF0) {
         extra = 3, cp = lead & 0x07, minimum = 0x10000;
     } else {
-        return kReplacement;
+        return std::nullopt;
     }
     for (int k = 0; k < extra; ++k) {
-        if (i >= text.size() || (static_cast<uint8_t>(text[i]) & 0xC0) != 0x80) return kReplacement;
+        if (i >= text.size() || (static_cast<uint8_t>(text[i]) & 0xC0) != 0x80) return std::nullopt;
         cp = (cp << 6) | (static_cast<uint8_t>(text[i++]) & 0x3F);
     }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return kReplacement;
+    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
     return cp;
 }
 
+char32_t nextUtf8(std::string_view text, size_t& i) {
+    return decodeUtf8(text, i).value_or(kReplacement);
+}
+
 }  // namespace
+
+bool isValidUtf8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        if (!decodeUtf8(text, i)) return false;
+    }
+    return true;
+}
 
 std::u16string utf8ToUtf16(std::string_view text) {
     std::u16string out;

@@ -7,6 +7,9 @@
 
 namespace lumbra::platform {
 
+// True when every byte belongs to a well-formed UTF-8 sequence: no overlong form, surrogate or
+// code point beyond U+10FFFF.
+bool isValidUtf8(std::string_view text);
 std::u16string utf8ToUtf16(std::string_view text);
 std::string utf16ToUtf8(std::u16string_view text);
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "lumbra/archive/archive_format.h"
+#include "common/archive_format.h"
 
 namespace lumbra::archive {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "lumbra/archive/archive_format.h"
+#include "common/archive_format.h"
 #include "lumbra/archive/archive_scan.h"
 #include "lumbra/archive/entry_placement.h"
 #include "lumbra/archive/entry_records.h"

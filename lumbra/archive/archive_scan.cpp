@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "common/archive_format.h"
 #include "common/crc16.h"
-#include "lumbra/archive/archive_format.h"
 
 namespace lumbra::archive {
 namespace {

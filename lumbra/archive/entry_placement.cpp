@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "lumbra/archive/archive_format.h"
+#include "common/archive_format.h"
 #include "lumbra/archive/archive_reader.h"
 
 namespace lumbra::archive {

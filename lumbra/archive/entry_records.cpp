@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "lumbra/archive/archive_format.h"
+#include "common/archive_format.h"
 
 namespace lumbra::archive {
 namespace {

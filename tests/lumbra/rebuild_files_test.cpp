@@ -3,8 +3,8 @@
 
 #include "lumbra/rebuild_files.h"
 #include "platform/utf16.h"
-#include "tool/ListFile.h"
-#include "tool/TextFile.h"
+#include "tool/settings/list_file.h"
+#include "tool/settings/text_file.h"
 
 namespace lumbra::cli {
 namespace {

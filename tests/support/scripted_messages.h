@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "tool/MessageBox.h"
+#include "tool/messages/message_box.h"
 
 namespace lumbra::test {
 

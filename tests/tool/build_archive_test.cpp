@@ -8,15 +8,15 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/utf16.h"
 #include "tests/support/archive_reader.h"
 #include "tests/support/files.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unopenable_file.h"
-#include "platform/utf16.h"
-#include "tool/BrimforgeUtils.h"
-#include "tool/LumbraUtils.h"
-#include "tool/Messages.h"
+#include "tool/build/entry_names.h"
+#include "tool/build/manager_gateway.h"
+#include "tool/messages/messages.h"
 
 namespace lumbra::test {
 namespace {

@@ -11,7 +11,7 @@
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unopenable_file.h"
-#include "tool/Config.h"
+#include "tool/settings/config.h"
 
 namespace lumbra::test {
 namespace {

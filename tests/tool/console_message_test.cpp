@@ -1,7 +1,7 @@
 // The console form of messages and the answers read from a terminal.
 #include <gtest/gtest.h>
 
-#include "tool/ConsoleMessageBackend.h"
+#include "tool/messages/console_message_backend.h"
 
 namespace lumbra::test {
 namespace {

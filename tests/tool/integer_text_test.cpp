@@ -5,7 +5,7 @@
 
 #include "platform/utf16.h"
 
-#include "tool/IntegerText.h"
+#include "tool/settings/integer_text.h"
 
 namespace lumbra::test {
 namespace {

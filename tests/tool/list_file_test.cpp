@@ -1,8 +1,8 @@
 // Splitting list-file lines into fields, and list files into lines.
 #include <gtest/gtest.h>
 
-#include "tool/ListFile.h"
-#include "tool/TextFile.h"
+#include "tool/settings/list_file.h"
+#include "tool/settings/text_file.h"
 
 namespace lumbra::test {
 namespace {

@@ -6,9 +6,9 @@
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unopenable_file.h"
-#include "tool/BrimforgeSilent.h"
-#include "tool/Messages.h"
-#include "tool/ProgramStart.h"
+#include "tool/cli/brimforge_silent.h"
+#include "tool/cli/program_start.h"
+#include "tool/messages/messages.h"
 
 namespace lumbra::test {
 namespace {

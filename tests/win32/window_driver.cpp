@@ -32,9 +32,9 @@
 #include <vector>
 
 #include "platform/windows/windows_text.h"
-#include "tool/Messages.h"
-#include "tool/win32/MainWindow.h"
-#include "tool/win32/MenuCommands.h"
+#include "tool/messages/messages.h"
+#include "tool/window/win32/main_window.h"
+#include "tool/window/win32/menu_commands.h"
 
 namespace {
 

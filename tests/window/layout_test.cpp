@@ -2,9 +2,9 @@
 // dialog's filter.
 #include <gtest/gtest.h>
 
-#include "tool/FileListGrid.h"
-#include "tool/MainFormLayout.h"
-#include "tool/Messages.h"
+#include "tool/messages/messages.h"
+#include "tool/window/file_list_grid.h"
+#include "tool/window/main_form_layout.h"
 
 namespace lumbra::test {
 namespace {

@@ -15,9 +15,9 @@
 #include "tests/support/unprivileged_scope.h"
 #include "tests/window/scripted_view.h"
 #include "tests/window/window_workspace.h"
-#include "tool/MainMenus.h"
-#include "tool/MainUnit.h"
-#include "tool/Messages.h"
+#include "tool/messages/messages.h"
+#include "tool/window/main_form.h"
+#include "tool/window/main_menus.h"
 
 namespace lumbra::test {
 namespace {

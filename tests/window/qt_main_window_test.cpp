@@ -20,11 +20,11 @@
 #include "tests/support/files.h"
 #include "tests/window/modal_script.h"
 #include "tests/window/window_workspace.h"
-#include "tool/Messages.h"
-#include "tool/qt/MainWindow.h"
-#include "tool/qt/QtMessageBackend.h"
-#include "tool/qt/QtText.h"
-#include "tool/qt/WindowFont.h"
+#include "tool/messages/messages.h"
+#include "tool/window/qt/main_window.h"
+#include "tool/window/qt/qt_message_backend.h"
+#include "tool/window/qt/qt_text.h"
+#include "tool/window/qt/window_font.h"
 
 namespace lumbra::test {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tool/MainFormView.h"
+#include "tool/window/main_form_view.h"
 
 namespace lumbra::test {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tool/MainMenus.h"
-#include "tool/win32/MenuCommands.h"
+#include "tool/window/main_menus.h"
+#include "tool/window/win32/menu_commands.h"
 
 namespace brimforge::win32 {
 namespace {

@@ -16,8 +16,8 @@
 #include <memory>
 
 #include "tests/window/window_workspace.h"
-#include "tool/qt/MainWindow.h"
-#include "tool/qt/QtMessageBackend.h"
+#include "tool/window/qt/main_window.h"
+#include "tool/window/qt/qt_message_backend.h"
 
 namespace {
 

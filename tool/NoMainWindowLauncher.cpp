@@ -1,8 +1,0 @@
-// The program built without a window toolkit: the command-line mode is all it has.
-#include "tool/MainWindowLauncher.h"
-
-namespace brimforge {
-
-MainWindowRunner MainWindowLauncher() { return {}; }
-
-}  // namespace brimforge

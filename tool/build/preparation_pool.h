@@ -1,0 +1,59 @@
+// Prepares the entries of a build on a pool of threads, ahead of the thread that records them,
+// and hands them over in list order. The threads run as far ahead as there are entries: one
+// slow entry at the head must not leave the others idle. The memory this takes beyond the
+// stored bytes, which the packer keeps anyway, is one source buffer and one encode buffer per
+// thread: threads x (largest source + its encoded capacity).
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <thread>
+#include <vector>
+
+#include "tool/build/entry_preparation.h"
+
+namespace brimforge {
+
+// The number of preparing threads for a BuildThreads setting: 0 means one per core.
+uint32_t BuildThreadCount(int32_t setting);
+
+class PreparationPool {
+public:
+    // With threads of 1 or less, or when no thread can be started, every entry is prepared on
+    // the calling thread inside Take, just before it is recorded.
+    PreparationPool(const LumbraManagerFunctions& manager,
+                    std::span<const TBrimforgeTargetFileInfo> records, uint32_t threads);
+    // Lets every thread finish the entry it holds (an entry is never abandoned midway), then
+    // ends them.
+    ~PreparationPool();
+    PreparationPool(const PreparationPool&) = delete;
+    PreparationPool& operator=(const PreparationPool&) = delete;
+
+    // The prepared entry of records[index]; waits for it when needed. Indexes are taken in
+    // order, each once, from 0.
+    PreparedEntry Take(uint32_t index);
+
+    // No entry is started any more; those under way are finished. For a build that has
+    // failed, before its message waits for the user; Take is not called after it.
+    void Stop();
+
+private:
+    void Work();
+
+    const LumbraManagerFunctions& manager_;
+    std::span<const TBrimforgeTargetFileInfo> records_;
+    EntryPreparer callingThreadPreparer_;
+
+    std::mutex mutex_;
+    std::condition_variable prepared_;  // for the taker: an entry came in
+    // Entry i waits in slots_[i] from the moment it is prepared until it is taken.
+    std::vector<std::optional<PreparedEntry>> slots_;
+    uint32_t nextToClaim_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace brimforge

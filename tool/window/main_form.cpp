@@ -1,0 +1,394 @@
+#include "tool/window/main_form.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <new>
+#include <optional>
+
+#include "common/archive_format.h"
+#include "platform/directory_listing.h"
+#include "platform/file_status.h"
+#include "platform/utf16.h"
+#include "tool/build/entry_names.h"
+#include "tool/messages/messages.h"
+#include "tool/settings/text_compare.h"
+#include "tool/window/main_form_layout.h"
+
+namespace brimforge {
+namespace {
+
+namespace platform = lumbra::platform;
+
+constexpr int32_t kBuildGoesOn = -1;  // all bits set
+
+std::u16string asciiToUtf16(std::string_view ascii) { return {ascii.begin(), ascii.end()}; }
+
+std::u16string levelText(int32_t level) { return asciiToUtf16(CompressionLevelToText(level)); }
+
+bool isSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
+
+// folder + separator + name, without doubling a separator that the folder already ends in.
+std::u16string childPath(std::u16string_view folder, std::u16string_view name) {
+    std::u16string path(folder);
+    if (path.empty() || !isSeparator(path.back())) {
+        path += static_cast<char16_t>(std::filesystem::path::preferred_separator);
+    }
+    path += name;
+    return path;
+}
+
+// The folder's path with every link resolved, which names the folder whatever way leads to it;
+// nullopt when the system cannot tell.
+std::optional<std::u16string> folderIdentity(std::u16string_view folder) {
+    try {
+        std::error_code error;
+        const auto canonical =
+            std::filesystem::canonical(std::filesystem::path(std::u16string(folder)), error);
+        if (error) return std::nullopt;
+        return canonical.u16string();
+    } catch (const std::exception&) {  // a path the system's encoding cannot hold
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+TMainForm::TMainForm(TMainFormView& view, std::u16string_view programPath,
+                     const LumbraManagerFunctions& manager)
+    : view_(view),
+      manager_(manager),
+      settingsPath_(SettingsPathOfProgram(programPath)),
+      utils_(manager) {}
+
+template <typename Command>
+void TMainForm::RunCommand(Command&& command) {
+    try {
+        command();
+    } catch (const FileReadError& error) {
+        ShowMessage(view_.MessageOwner(), error.Text(), text::kApplicationTitle, MessageIcon::Error);
+    } catch (const std::exception& error) {
+        ShowMessage(view_.MessageOwner(), platform::utf8ToUtf16(error.what()),
+                    text::kApplicationTitle, MessageIcon::Error);
+    }
+}
+
+void TMainForm::FormCreate() {
+    for (int32_t column = 0; column < FileListGrid::kColumnCount; ++column) {
+        grid_.SetCell(column, 0,
+                      std::u16string(layout::kGridColumns[static_cast<size_t>(column)].header));
+    }
+    view_.ListChanged();
+    UpdateProgressText();
+    RunCommand([&] {
+        LoadConfigFile();
+        if (!utils_.LoadPlugins()) ShowError(text::kPluginLoadFailed);
+        view_.AcceptDroppedFiles();
+    });
+}
+
+void TMainForm::LoadConfigFile() {
+    if (!utils_.LoadConfig(settingsPath_)) ShowError(text::kConfigLoadFailed);
+}
+
+// ---- The list ------------------------------------------------------------------------------
+
+void TMainForm::SelectRows(int32_t firstEnd, int32_t secondEnd) { grid_.Select(firstEnd, secondEnd); }
+
+bool TMainForm::IsListEmpty() const {
+    return grid_.RowCount() == FileListGrid::kMinimumRowCount &&
+           grid_.Cell(kColumnFileFullPath, 1).empty();
+}
+
+int32_t TMainForm::GetFileCount() const { return IsListEmpty() ? 0 : grid_.RowCount() - 1; }
+
+void TMainForm::ClearList() {
+    grid_.SetRowCount(FileListGrid::kMinimumRowCount);
+    grid_.SetRow(1, {});
+    view_.ListChanged();
+}
+
+bool TMainForm::CanAddFile() const { return GetFileCount() < utils_.MaxFileCount(); }
+
+bool TMainForm::AddFile(std::u16string_view path) {
+    std::u16string name;
+    std::u16string ext;
+    if (!SplitEntryName(path, name, ext) || ContainsEntryName(name, ext)) return false;
+    int32_t encodeType = 0;
+    int32_t level = 0;
+    utils_.LookupEncodeSetting(name, ext, encodeType, level);
+    int32_t row = 1;
+    if (!IsListEmpty()) {
+        row = grid_.RowCount();
+        grid_.SetRowCount(row + 1);
+    }
+    grid_.SetRow(row, {std::u16string(path), std::move(name), std::move(ext),
+                       EncodeTypeToName(encodeType), levelText(level)});
+    view_.ListChanged();
+    return true;
+}
+
+bool TMainForm::ContainsEntryName(std::u16string_view name, std::u16string_view ext) const {
+    for (int32_t row = 1; row < grid_.RowCount(); ++row) {
+        if (EqualsIgnoreCase(name, grid_.Cell(kColumnName, row)) &&
+            EqualsIgnoreCase(ext, grid_.Cell(kColumnExt, row))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TMainForm::AddFolder(std::u16string_view folder) {
+    std::vector<std::u16string> openFolders;
+    return AddFolderTree(folder, openFolders);
+}
+
+bool TMainForm::AddFolderTree(std::u16string_view folder, std::vector<std::u16string>& openFolders) {
+    // A link inside the tree back to a folder that is being scanned would be followed until
+    // the paths grew too long for the system; such a folder is not scanned a second time.
+    const auto identity = folderIdentity(folder);
+    if (identity && std::ranges::find(openFolders, *identity) != openFolders.end()) return false;
+    // "*" takes every name, with a dot or without, as the system's "*.*" does.
+    auto entries = platform::listDirectory(childPath(folder, u""), u"*");
+    // Systems list a folder in orders of their own, and the rows and the archive's entries
+    // follow this one: the same folder must give the same archive everywhere.
+    std::ranges::sort(entries, SortsBeforeIgnoreCase, &platform::DirectoryEntry::name);
+    if (identity) openFolders.push_back(*identity);
+    bool stop = false;
+    for (const auto& entry : entries) {
+        if (!CanAddFile()) {
+            WarnListFull();
+            stop = true;
+            break;
+        }
+        const std::u16string path = childPath(folder, entry.name);
+        if (entry.isDirectory) {
+            if (entry.name == u"." || entry.name == u"..") continue;
+            if (AddFolderTree(path, openFolders)) {
+                stop = true;
+                break;
+            }
+        } else if (platform::pathKind(path) == platform::PathKind::file) {
+            // Anything else (a pipe, a device, a dangling link) cannot be read as a file's
+            // bytes, and a pipe would stop the build waiting for a writer.
+            if (!AddFile(path)) WarnAddFailed(path);
+        }
+    }
+    if (identity) openFolders.pop_back();
+    return stop;
+}
+
+void TMainForm::WMDropFiles(std::span<const std::u16string> paths) {
+    view_.BringToFront();
+    RunCommand([&] {
+        for (const std::u16string& path : paths) {
+            if (!CanAddFile()) {
+                WarnListFull();
+                return;
+            }
+            switch (platform::pathKind(path)) {
+                case platform::PathKind::directory:
+                    if (AddFolder(path)) return;
+                    break;
+                case platform::PathKind::file:
+                    if (!AddFile(path)) WarnAddFailed(path);
+                    break;
+                case platform::PathKind::missing:
+                    break;
+            }
+        }
+    });
+    // Also after an error: the rows added before it stay, and the count must say so.
+    ShowListCount();
+}
+
+// ---- Progress ------------------------------------------------------------------------------
+
+void TMainForm::ResetProgressPosition() { progressDone_ = 0; }
+
+void TMainForm::SetProgressTotal(int32_t count) {
+    progressTotal_ = static_cast<uint32_t>(std::max(count, 0));
+}
+
+void TMainForm::StepProgress() { ++progressDone_; }
+
+void TMainForm::UpdateProgressText() {
+    char buffer[48];
+    if (progressTotal_ == 0) {
+        std::snprintf(buffer, sizeof buffer, "0%% (0/0)");
+    } else {
+        // 64 bits: done x 100 leaves 32 bits from 42,949,673 entries on.
+        const auto percent = static_cast<unsigned>(uint64_t{progressDone_} * 100u / progressTotal_);
+        std::snprintf(buffer, sizeof buffer, "%u%% (%u/%u)", percent, unsigned{progressDone_},
+                      unsigned{progressTotal_});
+    }
+    statusText_ = asciiToUtf16(buffer);
+    view_.ShowStatusText(statusText_);
+}
+
+void TMainForm::ShowListCount() {
+    ResetProgressPosition();
+    SetProgressTotal(GetFileCount());
+    UpdateProgressText();
+}
+
+// ---- Commands ------------------------------------------------------------------------------
+
+void TMainForm::MenuNewClick() {
+    RunCommand([&] {
+        if (!IsListEmpty()) {
+            if (utils_.EnableConfirmNew() && !Confirm(text::kConfirmClearList)) return;
+            ClearList();
+        }
+        ShowListCount();
+    });
+}
+
+void TMainForm::MenuRunClick() {
+    RunCommand([&] {
+        if (IsListEmpty()) {
+            ShowError(text::kRunOnEmptyList);
+            return;
+        }
+        const auto outputPath = view_.AskOutputPath();
+        if (!outputPath) return;
+        ResetProgressPosition();
+        UpdateProgressText();
+        view_.PaintNow();
+        const int32_t count = GetFileCount();
+        TArrayBrimforgeTargetFileInfo records;
+        try {
+            records.resize(static_cast<size_t>(count));
+        } catch (const std::bad_alloc&) {
+            ShowError(text::kMemoryAllocationFailed);
+            return;
+        }
+        SetProgressTotal(count);
+        for (int32_t i = 0; i < count; ++i) {
+            const FileListGrid::Row& row = grid_.RowAt(i + 1);
+            TBrimforgeTargetFileInfo& record = records[static_cast<size_t>(i)];
+            record.FileFullPath = row[kColumnFileFullPath];
+            record.Name = row[kColumnName];
+            record.Ext = row[kColumnExt];
+            record.EncodeType = NameToEncodeType(row[kColumnEncode]);
+            record.CompressionLevel =
+                TextToCompressionLevel(platform::utf16ToUtf8(row[kColumnCompressionLevel]));
+            record.PreEncoded = false;  // only a list file can say that a file is encoded already
+        }
+        if (utils_.BuildArchive(view_.MessageOwner(), lumbra::archive::kKindByte,
+                                lumbra::archive::kFlagByte, records,
+                                &TMainForm::BuildProgressCallback, this, *outputPath)) {
+            ShowMessage(view_.MessageOwner(), text::kBuildCompleted, *outputPath,
+                        MessageIcon::Information);
+        }
+    });
+}
+
+int32_t TMainForm::BuildProgressCallback(void* userData, int32_t /*index*/, int32_t /*count*/) {
+    // The form counts the calls itself: the entries are recorded in list order.
+    TMainForm& form = *static_cast<TMainForm*>(userData);
+    form.StepProgress();
+    form.UpdateProgressText();
+    form.view_.PaintNow();
+    return kBuildGoesOn;
+}
+
+void TMainForm::MenuExitClick() { view_.PostClose(); }
+
+bool TMainForm::CloseQuery() {
+    bool mayClose = true;
+    RunCommand([&] { mayClose = !utils_.EnableConfirmExit() || Confirm(text::kConfirmExit); });
+    return mayClose;
+}
+
+void TMainForm::MenuReloadConfigClick() {
+    RunCommand([&] {
+        LoadConfigFile();
+        const int32_t limit = utils_.MaxFileCount();
+        if (limit >= GetFileCount() || !Confirm(text::kConfirmTrimList)) return;
+        if (limit > 0) {
+            grid_.SetRowCount(limit + 1);
+            view_.ListChanged();
+        } else {
+            ClearList();
+        }
+        ShowListCount();
+    });
+}
+
+void TMainForm::MenuAboutClick() {
+    RunCommand([&] {
+        std::u16string about(text::kAboutProgramVersion);
+        about += GetManagerVersionText(manager_);
+        about += u"\r\n\r\n";
+        about += GetPluginVersionText(manager_);
+        ShowMessage(view_.MessageOwner(), about, text::kAboutCaption, MessageIcon::Information);
+    });
+}
+
+void TMainForm::MenuENCTChangeClick(int32_t tag) {
+    RunCommand([&] { SetEncodeTypeOfSelection(tag); });
+}
+
+void TMainForm::MenuCMPLChangeClick(int32_t tag) {
+    RunCommand([&] { SetCompressionLevelOfSelection(tag); });
+}
+
+void TMainForm::SetEncodeTypeOfSelection(int32_t encodeType) {
+    WriteSelection(kColumnEncode, EncodeTypeToName(encodeType));
+}
+
+void TMainForm::SetCompressionLevelOfSelection(int32_t level) {
+    WriteSelection(kColumnCompressionLevel, levelText(level));
+}
+
+void TMainForm::WriteSelection(int32_t column, const std::u16string& text) {
+    if (IsListEmpty()) return;
+    const RowRange selection = grid_.Selection();
+    for (int32_t row = selection.top; row <= selection.bottom; ++row) {
+        grid_.SetCell(column, row, text);
+    }
+    view_.ListChanged();
+}
+
+void TMainForm::MenuDeleteClick() {
+    RunCommand([&] {
+        if (IsListEmpty()) return;
+        if (utils_.EnableConfirmDelete() && !Confirm(text::kConfirmDelete)) return;
+        const RowRange selection = grid_.Selection();
+        const int32_t removed = selection.bottom - selection.top + 1;
+        if (removed == GetFileCount()) {
+            ClearList();
+        } else {
+            for (int32_t source = selection.bottom + 1; source < grid_.RowCount(); ++source) {
+                grid_.SetRow(selection.top + (source - selection.bottom - 1), grid_.RowAt(source));
+            }
+            grid_.SetRowCount(grid_.RowCount() - removed);
+            view_.ListChanged();
+        }
+        ShowListCount();
+    });
+}
+
+// ---- Messages ------------------------------------------------------------------------------
+
+void TMainForm::WarnListFull() {
+    ShowMessage(view_.MessageOwner(), text::kListFull, text::kCaptionWarning, MessageIcon::Warning);
+}
+
+void TMainForm::WarnAddFailed(std::u16string_view path) {
+    if (!utils_.EnableWarningOnAddFailed()) return;
+    ShowMessage(view_.MessageOwner(), text::kAddFailed, path, MessageIcon::Warning);
+}
+
+bool TMainForm::Confirm(std::u16string_view question) {
+    return ShowMessage(view_.MessageOwner(), question, text::kCaptionConfirm, MessageIcon::Question,
+                       MessageButtons::YesNo) == MessageAnswer::Yes;
+}
+
+void TMainForm::ShowError(std::u16string_view message) {
+    ShowMessage(view_.MessageOwner(), message, text::kCaptionError, MessageIcon::Error);
+}
+
+}  // namespace brimforge
