@@ -19,11 +19,13 @@
 
 #include "bench/bench_arguments.h"
 #include "bench/bench_corpus.h"
+#include "bench/program_on_path.h"
 #include "platform/child_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using lumbra::bench::onPath;
 
 constexpr double kMiB = 1024.0 * 1024.0;
 constexpr int kRuns = 3;
@@ -65,19 +67,6 @@ Tree makeTree(const fs::path& root, uint64_t targetBytes, size_t fileCount) {
     for (size_t i = 0; i < fileCount; ++i) add(64 + random() % smallLimit);
     while (tree.totalBytes < targetBytes) add((1 + random() % 8) << 20);
     return tree;
-}
-
-// The full path of a program found on PATH; empty when there is none.
-fs::path onPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    const std::string directories = path != nullptr ? path : "/usr/bin:/bin";
-    for (size_t start = 0; start <= directories.size();) {
-        const size_t end = std::min(directories.find(':', start), directories.size());
-        const fs::path candidate = fs::path(directories.substr(start, end - start)) / program;
-        if (fs::exists(candidate)) return candidate;
-        start = end + 1;
-    }
-    return {};
 }
 
 struct Row {

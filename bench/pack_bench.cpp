@@ -23,11 +23,13 @@
 #include <vector>
 
 #include "bench/bench_arguments.h"
+#include "bench/program_on_path.h"
 #include "platform/child_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using lumbra::bench::onPath;
 
 constexpr double kMiB = 1024.0 * 1024.0;
 
@@ -136,19 +138,6 @@ struct Row {
     uint64_t boundBytes = 0;  // brimforge only: stored sizes + threads x 2 x largest source
     fs::path output;
 };
-
-// The full path of a program found on PATH; empty when there is none.
-fs::path onPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string directories = path != nullptr ? path : "/usr/bin:/bin";
-    for (size_t start = 0; start <= directories.size();) {
-        const size_t end = std::min(directories.find(':', start), directories.size());
-        const fs::path candidate = fs::path(directories.substr(start, end - start)) / program;
-        if (fs::exists(candidate)) return candidate;
-        start = end + 1;
-    }
-    return {};
-}
 
 // Runs the request under GNU time, whose small process starts the packer: the peak that the
 // system reports for a child includes whatever its parent had resident when it forked, and
