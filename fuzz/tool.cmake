@@ -9,11 +9,11 @@ lumbra_add_fuzzer(brimforge_list_file
   ${CMAKE_CURRENT_SOURCE_DIR}/brimforge_list_file.cpp
   ${PROJECT_SOURCE_DIR}/tool/settings/list_file.cpp
   ${brimforge_text_sources})
-target_link_libraries(fuzz_brimforge_list_file PRIVATE lumbra_platform)
+target_link_libraries(fuzz_brimforge_list_file PRIVATE lumbra_common lumbra_platform)
 
 lumbra_add_fuzzer(brimforge_ini_file
   ${CMAKE_CURRENT_SOURCE_DIR}/brimforge_ini_file.cpp
   ${PROJECT_SOURCE_DIR}/tool/settings/config.cpp
   ${PROJECT_SOURCE_DIR}/tool/settings/ini_file.cpp
   ${brimforge_text_sources})
-target_link_libraries(fuzz_brimforge_ini_file PRIVATE lumbra_platform)
+target_link_libraries(fuzz_brimforge_ini_file PRIVATE lumbra_common lumbra_platform)
