@@ -1,7 +1,6 @@
 #include "lumbra/entry_file.h"
 
 #include "platform/file_status.h"
-#include "platform/text_encoding.h"
 
 namespace lumbra::cli {
 namespace {
@@ -17,9 +16,7 @@ constexpr uint64_t kBatchBytes = 256u << 20;
 // (nothing is then left behind).
 std::optional<ReplacingFile> writtenTemporary(const std::u16string& path,
                                               std::span<const std::byte> bytes) {
-    const auto native = platform::toNativePath(path);
-    if (!native) return std::nullopt;
-    auto file = ReplacingFile::create(*native);
+    auto file = ReplacingFile::create(path);
     if (!file || !file->write(bytes)) return std::nullopt;
     return file;
 }
@@ -80,8 +77,7 @@ bool EntryFileBatch::full() const {
 }
 
 std::vector<EntryFileWrite> EntryFileBatch::commit() {
-    const auto folder = platform::toNativePath(folder_);
-    const bool durable = folder && platform::syncFileSystem(*folder);
+    const bool durable = platform::syncFileSystem(folder_);
     std::vector<EntryFileWrite> outcomes;
     outcomes.reserve(pending_.size());
     for (Pending& file : pending_) {

@@ -1,5 +1,6 @@
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -114,7 +115,14 @@ std::u16string fromArchiveCodePage(std::string_view text) {
 
 std::optional<std::string> toNativePath(std::u16string_view path) {
     if (hasLoneSurrogate(path)) return std::nullopt;
-    return utf16ToUtf8(path);
+    std::string native = utf16ToUtf8(path);
+    std::ranges::replace(native, '\\', '/');
+    return native;
+}
+
+std::optional<std::u16string> fromNativePath(std::string_view path) {
+    if (!isValidUtf8(path)) return std::nullopt;
+    return utf8ToUtf16(path);
 }
 
 }  // namespace lumbra::platform
