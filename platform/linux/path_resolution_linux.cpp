@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "common/path_parts.h"
 #include "platform/path_resolution.h"
 #include "platform/text_encoding.h"
 
@@ -10,7 +11,7 @@ namespace lumbra::platform {
 
 std::u16string absolutePath(std::u16string_view path) {
     // A backslash separates as a slash does (toNativePath), so it starts an absolute path too.
-    if (path.empty() || path.front() == u'/' || path.front() == u'\\') return std::u16string(path);
+    if (path.empty() || isPathSeparator(path.front())) return std::u16string(path);
     const std::unique_ptr<char, decltype(&std::free)> current(::getcwd(nullptr, 0), &std::free);
     const auto folder = current ? fromNativePath(current.get()) : std::nullopt;
     if (!folder) return std::u16string(path);

@@ -79,19 +79,6 @@ CodePageConverters& converters() {
     return current;
 }
 
-bool hasLoneSurrogate(std::u16string_view text) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 std::optional<std::string> unknownArchiveCodePage() {
@@ -101,7 +88,7 @@ std::optional<std::string> unknownArchiveCodePage() {
 }
 
 std::optional<std::string> toArchiveCodePage(std::u16string_view text) {
-    if (hasLoneSurrogate(text)) return std::nullopt;
+    if (!isValidUtf16(text)) return std::nullopt;
     auto& pair = converters();
     if (!pair.fromUtf8->valid()) return std::nullopt;
     return pair.fromUtf8->convert(utf16ToUtf8(text), std::nullopt);
@@ -114,7 +101,7 @@ std::u16string fromArchiveCodePage(std::string_view text) {
 }
 
 std::optional<std::string> toNativePath(std::u16string_view path) {
-    if (hasLoneSurrogate(path)) return std::nullopt;
+    if (!isValidUtf16(path)) return std::nullopt;
     std::string native = utf16ToUtf8(path);
     std::ranges::replace(native, '\\', '/');
     return native;

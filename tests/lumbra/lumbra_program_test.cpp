@@ -138,8 +138,8 @@ TEST_F(LumbraProgramTest, ACopiedProgramUsesItsOwnPluginFolderAndNeverTheCurrent
 // the program whole and be opened, made and written as they are.
 TEST_F(LumbraProgramTest, HandlesFileNamesOutsideTheAnsiCodePage) {
     const std::string name = "caf\u00E9 \u4E02";
-    const fs::path folder = dir / utf8Path(name);
-    packArchive(dir / utf8Path(name + ".pak"), {notEntry("a", "txt", bytesOf("abc"), 133500000000000000)});
+    const fs::path folder = dir.path() / utf8Path(name);
+    packArchive(dir.path() / utf8Path(name + ".pak"), {notEntry("a", "txt", bytesOf("abc"), 133500000000000000)});
 
     const auto listed = lumbra({"list", name + ".pak"});
     EXPECT_EQ(listed.exitCode, 0) << listed.standardError;

@@ -190,7 +190,7 @@ TEST_F(FileAccessTest, EntryKindTellsTheEntryItselfWithoutFollowingALink) {
 }
 
 TEST_F(FileAccessTest, CreateDirectoriesMakesEveryMissingFolderOnTheWay) {
-    const fs::path nested = dir / fs::path(kWideName + u"-folder") / "b" / "c";
+    const fs::path nested = dir.path() / fs::path(kWideName + u"-folder") / "b" / "c";
     EXPECT_FALSE(platform::createDirectories(nested.u16string()));
     EXPECT_TRUE(fs::is_directory(nested));
     EXPECT_FALSE(platform::createDirectories(nested.u16string())) << "an existing folder serves";
@@ -213,7 +213,7 @@ TEST_F(FileAccessTest, AbsolutePathStartsRelativePathsAtTheCurrentFolder) {
 }
 
 TEST_F(FileAccessTest, CanonicalPathNamesAFolderWhicheverWayLeadsThere) {
-    const fs::path folder = dir / fs::path(kWideName + u"-folder");
+    const fs::path folder = dir.path() / fs::path(kWideName + u"-folder");
     fs::create_directories(folder / "inner");
     const auto direct = platform::canonicalPath(folder.u16string());
     ASSERT_TRUE(direct.has_value());
