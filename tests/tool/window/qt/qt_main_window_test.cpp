@@ -18,8 +18,8 @@
 
 #include "tests/support/archive_reader.h"
 #include "tests/support/files.h"
-#include "tests/window/modal_script.h"
-#include "tests/window/window_workspace.h"
+#include "tests/tool/window/qt/modal_script.h"
+#include "tests/tool/window/window_workspace.h"
 #include "tool/messages/messages.h"
 #include "tool/window/qt/main_window.h"
 #include "tool/window/qt/qt_message_backend.h"

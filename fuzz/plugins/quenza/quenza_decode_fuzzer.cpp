@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "fuzz/quenza_reference_decoder.h"
+#include "fuzz/plugins/quenza/quenza_reference_decoder.h"
 #include "plugins/quenza/decoder.h"
 
 namespace {

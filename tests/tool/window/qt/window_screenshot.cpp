@@ -15,7 +15,7 @@
 #include <functional>
 #include <memory>
 
-#include "tests/window/window_workspace.h"
+#include "tests/tool/window/window_workspace.h"
 #include "tool/window/qt/main_window.h"
 #include "tool/window/qt/qt_message_backend.h"
 

@@ -1,4 +1,4 @@
-#include "tests/window/window_workspace.h"
+#include "tests/tool/window/window_workspace.h"
 
 #include "platform/utf16.h"
 #include "tests/support/files.h"

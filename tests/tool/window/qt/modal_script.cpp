@@ -1,4 +1,4 @@
-#include "tests/window/modal_script.h"
+#include "tests/tool/window/qt/modal_script.h"
 
 #include <gtest/gtest.h>
 
