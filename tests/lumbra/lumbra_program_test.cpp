@@ -139,7 +139,9 @@ TEST_F(LumbraProgramTest, ACopiedProgramUsesItsOwnPluginFolderAndNeverTheCurrent
 TEST_F(LumbraProgramTest, HandlesFileNamesOutsideTheAnsiCodePage) {
     const std::string name = "caf\u00E9 \u4E02";
     const fs::path folder = dir.path() / utf8Path(name);
-    packArchive(dir.path() / utf8Path(name + ".pak"), {notEntry("a", "txt", bytesOf("abc"), 133500000000000000)});
+    // The manager's "A" writer cannot name such a file: the archive is renamed after.
+    packArchive(dir / "made.pak", {notEntry("a", "txt", bytesOf("abc"), 133500000000000000)});
+    fs::rename(dir / "made.pak", dir.path() / utf8Path(name + ".pak"));
 
     const auto listed = lumbra({"list", name + ".pak"});
     EXPECT_EQ(listed.exitCode, 0) << listed.standardError;
