@@ -24,23 +24,34 @@ class SpareBuffers {
 public:
     explicit SpareBuffers(size_t kept) : kept_(kept) {}
 
-    std::vector<std::byte> take() {
+    // The smallest buffer that holds size bytes, else the largest: a large entry then grows
+    // the buffer that needs the least new memory, and small ones leave the large buffers be.
+    archive::ByteBuffer take(size_t size) {
         if (buffers_.empty()) return {};
-        std::vector<std::byte> buffer = std::move(buffers_.back());
-        buffers_.pop_back();
+        auto chosen = buffers_.begin();
+        for (auto it = buffers_.begin(); it != buffers_.end(); ++it) {
+            const bool fits = it->capacity() >= size;
+            const bool chosenFits = chosen->capacity() >= size;
+            if (fits ? !chosenFits || it->capacity() < chosen->capacity()
+                     : !chosenFits && it->capacity() > chosen->capacity()) {
+                chosen = it;
+            }
+        }
+        archive::ByteBuffer buffer = std::move(*chosen);
+        buffers_.erase(chosen);
         return buffer;
     }
-    void giveBack(std::vector<std::byte>&& buffer) {
+    void giveBack(archive::ByteBuffer&& buffer) {
         if (buffers_.size() < kept_ && buffer.capacity() > 0) buffers_.push_back(std::move(buffer));
     }
 
 private:
     size_t kept_;
-    std::vector<std::vector<std::byte>> buffers_;
+    std::vector<archive::ByteBuffer> buffers_;
 };
 
-std::vector<std::byte> readInto(OpenedArchive& archive, const ArchiveEntry& entry,
-                                std::vector<std::byte> buffer) {
+archive::ByteBuffer readInto(OpenedArchive& archive, const ArchiveEntry& entry,
+                                archive::ByteBuffer buffer) {
     archive::readStoredBytes(archive.source, entry, buffer);
     return buffer;
 }
@@ -78,7 +89,7 @@ public:
     }
     bool empty() const { return jobs_.empty(); }
 
-    void give(const ArchiveEntry& entry, std::vector<std::byte> stored) {
+    void give(const ArchiveEntry& entry, archive::ByteBuffer stored) {
         auto job = std::make_unique<Job>(Job{&entry, std::move(stored), {}, false, nullptr});
         storedInFlight_ += entry.storedSize;
         {
@@ -106,7 +117,7 @@ public:
 private:
     struct Job {
         const ArchiveEntry* entry;
-        std::vector<std::byte> stored;
+        archive::ByteBuffer stored;
         DecodedEntry decoded;
         bool done;
         std::exception_ptr failure;
@@ -177,7 +188,7 @@ void decodeEntries(OpenedArchive& archive,
     if (poolThreads <= 1) {
         for (const ArchiveEntry* entry : chosen) {
             DecodedEntry decoded =
-                decodeEntry(*entry, readInto(archive, *entry, spares.take()),
+                decodeEntry(*entry, readInto(archive, *entry, spares.take(entry->storedSize)),
                             [&](uint64_t position) { progress.update(done + position); });
             if (afterDecoding) afterDecoding(*entry, decoded);
             handOver(*entry, decoded);
@@ -192,7 +203,7 @@ void decodeEntries(OpenedArchive& archive,
     };
     for (const ArchiveEntry* entry : chosen) {
         while (!pool.hasRoom()) handOverOldest();
-        pool.give(*entry, readInto(archive, *entry, spares.take()));
+        pool.give(*entry, readInto(archive, *entry, spares.take(entry->storedSize)));
     }
     while (!pool.empty()) handOverOldest();
 }
