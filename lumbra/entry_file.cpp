@@ -12,6 +12,9 @@ using platform::ReplacingFile;
 // and how long the first file waits for its name, while a sync stays rare.
 constexpr size_t kBatchFiles = 4096;
 constexpr uint64_t kBatchBytes = 256u << 20;
+// Written bytes that start a background sync: enough that its fixed cost stays small, few
+// enough that the disk starts early.
+constexpr uint64_t kBackgroundSyncBytes = 16u << 20;
 
 // A temporary file beside path holding all of bytes, writing ended; nullopt on any failure
 // (nothing is then left behind).
@@ -56,8 +59,13 @@ EntryFileWrite writeEntryFile(const std::u16string& path, std::span<const std::b
     return withTime(writeWholeFile(path, bytes, replaceExisting), path, lastWriteTime);
 }
 
-EntryFileBatch::EntryFileBatch(std::u16string folder, bool replaceExisting)
-    : folder_(std::move(folder)), replaceExisting_(replaceExisting) {}
+EntryFileBatch::EntryFileBatch(std::u16string folder, bool replaceExisting, Sync sync)
+    : folder_(std::move(folder)), replaceExisting_(replaceExisting), sync_(sync) {
+    if (sync_ == Sync::none) return;
+    if (const auto native = platform::toNativePath(folder_)) {
+        backgroundSync_ = std::make_unique<BackgroundSync>(*native, kBackgroundSyncBytes);
+    }
+}
 
 StagedEntryFile stageEntryFile(const std::u16string& path, std::span<const std::byte> bytes) {
     auto file = writtenTemporary(path, bytes);
@@ -72,6 +80,7 @@ void EntryFileBatch::add(const std::u16string& path, std::span<const std::byte> 
 
 void EntryFileBatch::add(const std::u16string& path, StagedEntryFile staged, uint64_t lastWriteTime) {
     pendingBytes_ += staged.size;
+    if (backgroundSync_) backgroundSync_->written(staged.size);
     pending_.push_back({path, lastWriteTime, std::move(staged.file)});
 }
 
@@ -81,7 +90,7 @@ bool EntryFileBatch::full() const {
 
 std::vector<EntryFileWrite> EntryFileBatch::commit() {
     const auto folder = platform::toNativePath(folder_);
-    const bool durable = folder && platform::syncFileSystem(*folder);
+    const bool durable = sync_ == Sync::none || (folder && platform::syncFileSystem(*folder));
     std::vector<EntryFileWrite> outcomes;
     outcomes.reserve(pending_.size());
     for (Pending& file : pending_) {

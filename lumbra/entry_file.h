@@ -3,11 +3,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "lumbra/background_sync.h"
 #include "platform/replacing_file.h"
 
 namespace lumbra::cli {
@@ -44,11 +46,18 @@ StagedEntryFile stageEntryFile(const std::u16string& path, std::span<const std::
 // all of them instead of one per file: each file is written under a temporary name, the file
 // system is synced once, and only then does each get its name. So a name never holds bytes
 // that a power failure could lose, and a failure leaves neither a partial file nor a temporary
-// one (a power failure may leave temporaries of the files not yet named).
+// one (a power failure may leave temporaries of the files not yet named). While files are
+// added, the file system is synced in the background, so that the sync before the names has
+// little left to wait for.
 class EntryFileBatch {
 public:
+    // Whether commit() makes the files durable before it names them. Without the sync a file
+    // still appears only complete and never replaces one it should not while the system runs,
+    // but after a power failure the newest names may hold fewer bytes or none, as with tar.
+    enum class Sync { beforeNaming, none };
+
     // folder: where every file goes (UTF-16, as the file system names it).
-    EntryFileBatch(std::u16string folder, bool replaceExisting);
+    EntryFileBatch(std::u16string folder, bool replaceExisting, Sync sync = Sync::beforeNaming);
 
     // Writes bytes under a temporary name beside path; the outcome comes from commit(), in the
     // order of the calls (a write that fails here is `failed` there).
@@ -72,6 +81,8 @@ private:
 
     std::u16string folder_;
     bool replaceExisting_;
+    Sync sync_;
+    std::unique_ptr<BackgroundSync> backgroundSync_;  // none when the folder has no native name
     std::vector<Pending> pending_;
     uint64_t pendingBytes_ = 0;
 };

@@ -55,7 +55,8 @@ public:
           err_(err),
           progress_(err, ProgressBar::wanted(archive.source.size())),
           folder_(platform::utf8ToUtf16(request.outputDirectory)),
-          batch_(folder_, request.overwrite),
+          batch_(folder_, request.overwrite,
+                 request.sync ? EntryFileBatch::Sync::beforeNaming : EntryFileBatch::Sync::none),
           staged_(archive.index.entries.size()) {
         if (!folder_.empty() && folder_.back() != u'/' && folder_.back() != u'\\') folder_ += u'/';
     }

@@ -246,20 +246,26 @@ TEST_F(ArchiveCommandsTest, APluginFolderThatGivesNoPluginIsAUsageError) {
     }
 }
 
+// Without the sync the files must be the same: only when they reach the disk differs.
 TEST_F(ArchiveCommandsTest, ExtractWritesEveryEntryWithItsTime) {
-    const auto run = extract(pack("a.pak", sampleEntries()));
-    ASSERT_EQ(run.code, kExitSound) << run.err;
-    EXPECT_EQ(run.out, "extracted 4 of 4 entries to " + (dir / "out").string() + "\n");
-    const fs::path out = dir / "out";
-    EXPECT_EQ(filesIn(out), (std::set<std::string>{"readme.txt", "data.bin", "empty", "曲ソ.txt"}))
-        << "no temporary file stays behind";
-    EXPECT_EQ(test::readFile(out / "readme.txt"), bytesOf("hello world\n"));
-    EXPECT_EQ(test::readFile(out / "data.bin"), binary);
-    EXPECT_EQ(test::readFile(out / "empty"), Bytes{});
-    EXPECT_EQ(test::readFile(out / test::utf8Path("曲ソ.txt")), bytesOf("japanese"));
-    EXPECT_EQ(lastWriteTimeOf(out / "readme.txt"), kTime1);
-    EXPECT_EQ(lastWriteTimeOf(out / "data.bin"), kTime2) << "to the 100 ns";
-    EXPECT_EQ(lastWriteTimeOf(out / "empty"), kTime3);
+    const std::string path = pack("a.pak", sampleEntries());
+    for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--no-sync"}}) {
+        const std::string how = options.empty() ? "synced" : "not synced";
+        fs::remove_all(dir / "out");
+        const auto run = extract(path, options);
+        ASSERT_EQ(run.code, kExitSound) << how << ": " << run.err;
+        EXPECT_EQ(run.out, "extracted 4 of 4 entries to " + (dir / "out").string() + "\n") << how;
+        const fs::path out = dir / "out";
+        EXPECT_EQ(filesIn(out), (std::set<std::string>{"readme.txt", "data.bin", "empty", "曲ソ.txt"}))
+            << how << ": no temporary file stays behind";
+        EXPECT_EQ(test::readFile(out / "readme.txt"), bytesOf("hello world\n")) << how;
+        EXPECT_EQ(test::readFile(out / "data.bin"), binary) << how;
+        EXPECT_EQ(test::readFile(out / "empty"), Bytes{}) << how;
+        EXPECT_EQ(test::readFile(out / test::utf8Path("曲ソ.txt")), bytesOf("japanese")) << how;
+        EXPECT_EQ(lastWriteTimeOf(out / "readme.txt"), kTime1) << how;
+        EXPECT_EQ(lastWriteTimeOf(out / "data.bin"), kTime2) << how << ": to the 100 ns";
+        EXPECT_EQ(lastWriteTimeOf(out / "empty"), kTime3) << how;
+    }
 }
 
 TEST_F(ArchiveCommandsTest, ExtractOnlyTheNamedEntries) {
@@ -276,22 +282,27 @@ TEST_F(ArchiveCommandsTest, ExtractOnlyTheNamedEntries) {
 
 TEST_F(ArchiveCommandsTest, ExtractKeepsExistingFilesUnlessForced) {
     const std::string path = pack("a.pak", sampleEntries());
-    fs::create_directory(dir / "out");
-    test::writeFile(dir / "out/readme.txt", "mine");
-    fs::create_directory(dir / "out/data.bin");
+    for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--no-sync"}}) {
+        fs::remove_all(dir / "out");
+        fs::create_directory(dir / "out");
+        test::writeFile(dir / "out/readme.txt", "mine");
+        fs::create_directory(dir / "out/data.bin");
 
-    const auto kept = extract(path);
-    EXPECT_EQ(kept.code, kExitError);
-    EXPECT_TRUE(contains(kept.err, "entry 1 \"readme.txt\": not extracted: a file of that name exists"))
-        << kept.err;
-    EXPECT_EQ(test::readFile(dir / "out/readme.txt"), bytesOf("mine"));
-    EXPECT_TRUE(fs::exists(dir / "out/empty")) << "the others are extracted";
+        const auto kept = extract(path, options);
+        EXPECT_EQ(kept.code, kExitError);
+        EXPECT_TRUE(contains(kept.err, "entry 1 \"readme.txt\": not extracted: a file of that name exists"))
+            << kept.err;
+        EXPECT_EQ(test::readFile(dir / "out/readme.txt"), bytesOf("mine"));
+        EXPECT_TRUE(fs::exists(dir / "out/empty")) << "the others are extracted";
 
-    const auto forced = extract(path, {"-f"});
-    EXPECT_EQ(forced.code, kExitError) << "a folder is never replaced";
-    EXPECT_TRUE(contains(forced.err, "a folder of that name exists")) << forced.err;
-    EXPECT_EQ(test::readFile(dir / "out/readme.txt"), bytesOf("hello world\n"));
-    EXPECT_TRUE(fs::is_directory(dir / "out/data.bin"));
+        std::vector<std::string> force = options;
+        force.push_back("-f");
+        const auto forced = extract(path, force);
+        EXPECT_EQ(forced.code, kExitError) << "a folder is never replaced";
+        EXPECT_TRUE(contains(forced.err, "a folder of that name exists")) << forced.err;
+        EXPECT_EQ(test::readFile(dir / "out/readme.txt"), bytesOf("hello world\n"));
+        EXPECT_TRUE(fs::is_directory(dir / "out/data.bin"));
+    }
 }
 
 TEST_F(ArchiveCommandsTest, ExtractRefusesNamesThatCouldLeaveTheFolder) {
