@@ -61,12 +61,13 @@ unsigned threadsFor(unsigned wanted) {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-// Decodes the entries it is given on a few threads; the caller takes the results back in the
-// order it gave them. The caller alone reads the archive and sees results, so neither the
-// source nor the callbacks need a lock. Destruction waits for the decodes under way.
+// Reads and decodes the entries it is given on a few threads; the caller takes the results back
+// in the order it gave them. Reads of the source may run at once; the callbacks but
+// afterDecoding run on the caller's thread only. Destruction waits for the decodes under way.
 class DecodingPool {
 public:
-    DecodingPool(unsigned threads, const DecodedEntryStep& afterDecoding) : afterDecoding_(afterDecoding) {
+    DecodingPool(unsigned threads, archive::ByteSource& source, const DecodedEntryStep& afterDecoding)
+        : source_(source), afterDecoding_(afterDecoding) {
         for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
         maxJobs_ = 2 * threads;
     }
@@ -89,8 +90,9 @@ public:
     }
     bool empty() const { return jobs_.empty(); }
 
-    void give(const ArchiveEntry& entry, archive::ByteBuffer stored) {
-        auto job = std::make_unique<Job>(Job{&entry, std::move(stored), {}, false, nullptr});
+    // buffer: where the stored bytes go, as large as it happens to be.
+    void give(const ArchiveEntry& entry, archive::ByteBuffer buffer) {
+        auto job = std::make_unique<Job>(Job{&entry, std::move(buffer), {}, false, nullptr});
         storedInFlight_ += entry.storedSize;
         {
             std::lock_guard lock(mutex_);
@@ -100,7 +102,7 @@ public:
         wake_.notify_one();
     }
 
-    // The oldest entry given, once it is decoded; throws what its decoding threw.
+    // The oldest entry given, once it is decoded; throws what reading or decoding it threw.
     std::pair<const ArchiveEntry*, DecodedEntry> takeOldest() {
         std::unique_ptr<Job> job;
         {
@@ -134,6 +136,7 @@ private:
             DecodedEntry decoded;
             std::exception_ptr failure;
             try {
+                archive::readStoredBytes(source_, *job->entry, job->stored);
                 decoded = decodeEntry(*job->entry, std::move(job->stored));
                 if (afterDecoding_) afterDecoding_(*job->entry, decoded);
             } catch (...) {
@@ -148,6 +151,7 @@ private:
         }
     }
 
+    archive::ByteSource& source_;
     const DecodedEntryStep& afterDecoding_;
     std::mutex mutex_;
     std::condition_variable wake_;     // a job waits, or the pool stops
@@ -196,14 +200,14 @@ void decodeEntries(OpenedArchive& archive,
         return;
     }
 
-    DecodingPool pool(poolThreads, afterDecoding);
+    DecodingPool pool(poolThreads, archive.source, afterDecoding);
     const auto handOverOldest = [&] {
         auto [entry, decoded] = pool.takeOldest();
         handOver(*entry, decoded);
     };
     for (const ArchiveEntry* entry : chosen) {
         while (!pool.hasRoom()) handOverOldest();
-        pool.give(*entry, readInto(archive, *entry, spares.take(entry->storedSize)));
+        pool.give(*entry, spares.take(entry->storedSize));
     }
     while (!pool.empty()) handOverOldest();
 }

@@ -1,5 +1,7 @@
 #include "lumbra/entry_file.h"
 
+#include <algorithm>
+
 #include "platform/file_status.h"
 #include "platform/text_encoding.h"
 
@@ -67,21 +69,28 @@ EntryFileBatch::EntryFileBatch(std::u16string folder, bool replaceExisting, Sync
     }
 }
 
-StagedEntryFile stageEntryFile(const std::u16string& path, std::span<const std::byte> bytes) {
-    auto file = writtenTemporary(path, bytes);
-    if (file && !file->finishWriting()) file.reset();
-    return {std::move(file), bytes.size()};
+StagedEntryFile EntryFileBatch::stage(const std::u16string& path, std::span<const std::byte> bytes,
+                                      uint64_t lastWriteTime) const {
+    StagedEntryFile staged{writtenTemporary(path, bytes), std::nullopt, bytes.size()};
+    if (staged.file && !staged.file->finishWriting()) staged.file.reset();
+    if (!staged.file) {
+        staged.outcome = EntryFileWrite::failed;
+    } else if (sync_ == Sync::none) {
+        staged.outcome = withTime(commitOutcome(*staged.file, replaceExisting_), path, lastWriteTime);
+        staged.file.reset();
+    }
+    return staged;
 }
 
 void EntryFileBatch::add(const std::u16string& path, std::span<const std::byte> bytes,
                          uint64_t lastWriteTime) {
-    add(path, stageEntryFile(path, bytes), lastWriteTime);
+    add(path, stage(path, bytes, lastWriteTime), lastWriteTime);
 }
 
 void EntryFileBatch::add(const std::u16string& path, StagedEntryFile staged, uint64_t lastWriteTime) {
     pendingBytes_ += staged.size;
-    if (backgroundSync_) backgroundSync_->written(staged.size);
-    pending_.push_back({path, lastWriteTime, std::move(staged.file)});
+    if (backgroundSync_ && staged.file) backgroundSync_->written(staged.size);
+    pending_.push_back({path, lastWriteTime, std::move(staged)});
 }
 
 bool EntryFileBatch::full() const {
@@ -89,17 +98,20 @@ bool EntryFileBatch::full() const {
 }
 
 std::vector<EntryFileWrite> EntryFileBatch::commit() {
+    const bool waiting = std::ranges::any_of(pending_, [](const Pending& file) { return file.staged.file.has_value(); });
     const auto folder = platform::toNativePath(folder_);
-    const bool durable = sync_ == Sync::none || (folder && platform::syncFileSystem(*folder));
+    const bool durable = !waiting || (folder && platform::syncFileSystem(*folder));
     std::vector<EntryFileWrite> outcomes;
     outcomes.reserve(pending_.size());
     for (Pending& file : pending_) {
-        if (!file.file || !durable) {
+        if (file.staged.outcome) {
+            outcomes.push_back(*file.staged.outcome);
+        } else if (!durable) {
             outcomes.push_back(EntryFileWrite::failed);
-            continue;
+        } else {
+            outcomes.push_back(withTime(commitOutcome(*file.staged.file, replaceExisting_), file.path,
+                                        file.lastWriteTime));
         }
-        outcomes.push_back(withTime(commitOutcome(*file.file, replaceExisting_), file.path,
-                                    file.lastWriteTime));
     }
     pending_.clear();  // removes the temporaries that were not named
     pendingBytes_ = 0;

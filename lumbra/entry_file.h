@@ -32,15 +32,13 @@ EntryFileWrite writeWholeFile(const std::u16string& path, std::span<const std::b
 EntryFileWrite writeEntryFile(const std::u16string& path, std::span<const std::byte> bytes,
                               uint64_t lastWriteTime, bool replaceExisting);
 
-// An entry's bytes written under a temporary name beside its target, not yet durable nor named;
-// made on any thread, handed to an EntryFileBatch.
+// An entry's file as EntryFileBatch::stage leaves it, for EntryFileBatch::add: written under a
+// temporary name beside its target and waiting for its name, or done with already.
 struct StagedEntryFile {
-    std::optional<platform::ReplacingFile> file;  // nullopt when writing failed (nothing is left)
+    std::optional<platform::ReplacingFile> file;  // waits for its name
+    std::optional<EntryFileWrite> outcome;        // when nothing waits: named, refused or failed
     uint64_t size = 0;
 };
-
-// Writes bytes beside path (UTF-16, as the file system names it) for EntryFileBatch::add.
-StagedEntryFile stageEntryFile(const std::u16string& path, std::span<const std::byte> bytes);
 
 // Writes many entry files of one folder with the promise of writeEntryFile, but one sync for
 // all of them instead of one per file: each file is written under a temporary name, the file
@@ -59,11 +57,17 @@ public:
     // folder: where every file goes (UTF-16, as the file system names it).
     EntryFileBatch(std::u16string folder, bool replaceExisting, Sync sync = Sync::beforeNaming);
 
-    // Writes bytes under a temporary name beside path; the outcome comes from commit(), in the
-    // order of the calls (a write that fails here is `failed` there).
-    void add(const std::u16string& path, std::span<const std::byte> bytes, uint64_t lastWriteTime);
-    // The same for bytes that stageEntryFile wrote beside path.
+    // Writes bytes under a temporary name beside path (UTF-16, as the file system names it) for
+    // add(). Without a sync to wait for, the file gets its name and time here too. May run on
+    // any thread while others stage and add: it uses nothing of the batch but its settings.
+    StagedEntryFile stage(const std::u16string& path, std::span<const std::byte> bytes,
+                          uint64_t lastWriteTime) const;
+
+    // Hands over a file that stage() wrote for path; the outcome comes from commit(), in the
+    // order of the calls.
     void add(const std::u16string& path, StagedEntryFile staged, uint64_t lastWriteTime);
+    // stage() and add() in one.
+    void add(const std::u16string& path, std::span<const std::byte> bytes, uint64_t lastWriteTime);
 
     // Whether so much waits that commit() should run before more is added.
     bool full() const;
@@ -76,7 +80,7 @@ private:
     struct Pending {
         std::u16string path;
         uint64_t lastWriteTime;
-        std::optional<platform::ReplacingFile> file;  // nullopt when writing failed
+        StagedEntryFile staged;
     };
 
     std::u16string folder_;

@@ -108,7 +108,9 @@ private:
     // Runs on the decoding threads: writing the files is spread over them too. Each touches
     // only its entry's slot, and targets_ is not changed once decoding starts.
     void stage(const ArchiveEntry& entry, const DecodedEntry& decoded) {
-        if (decoded.ok()) staged_[entry.index].emplace(stageEntryFile(targets_.at(entry.index), decoded.bytes));
+        if (decoded.ok()) {
+            staged_[entry.index].emplace(batch_.stage(targets_.at(entry.index), decoded.bytes, entry.lastWriteTime));
+        }
     }
 
     void write(const ArchiveEntry& entry, const DecodedEntry& decoded) {

@@ -32,6 +32,7 @@ std::optional<FileSource> FileSource::open(const std::filesystem::path& path) {
 }
 
 bool FileSource::readInside(uint64_t offset, std::span<std::byte> buffer) {
+    std::lock_guard lock(*streamInUse_);
     stream_.clear();
     stream_.seekg(static_cast<std::streamoff>(offset));
     stream_.read(reinterpret_cast<char*>(buffer.data()),

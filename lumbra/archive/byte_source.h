@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -25,7 +27,7 @@ public:
     virtual uint64_t size() const = 0;
 
     // Fills all of buffer from offset. Throws ReadError when the range does not lie inside the
-    // source or cannot be read; never reads outside it.
+    // source or cannot be read; never reads outside it. Several threads may read at once.
     void read(uint64_t offset, std::span<std::byte> buffer);
 
 private:
@@ -53,6 +55,7 @@ private:
     FileSource(std::ifstream stream, uint64_t size) : stream_(std::move(stream)), size_(size) {}
     bool readInside(uint64_t offset, std::span<std::byte> buffer) override;
 
+    std::unique_ptr<std::mutex> streamInUse_ = std::make_unique<std::mutex>();  // one position
     std::ifstream stream_;
     uint64_t size_;
 };

@@ -413,14 +413,14 @@ TEST_F(ArchiveCommandsTest, ExtractAndTestSayAndWriteTheSameOnAnyNumberOfThreads
         std::string extractOut, extractErr, testOut, testErr;
         std::map<std::string, std::pair<Bytes, uint64_t>> files;
     };
-    const auto runWith = [&](unsigned threads) {
+    const auto runWith = [&](unsigned threads, bool sync) {
         fs::remove_all(out);
         fs::create_directory(out);
         test::writeFile(out / "file7.bin", "mine");
         platform::setLastWriteTime(platform::utf8ToUtf16((out / "file7.bin").string()), kTime3);
         Run run;
         std::ostringstream extractOut, extractErr, testOut, testErr;
-        ExtractRequest request{path, out.string(), {}, false, pluginFolder(), threads};
+        ExtractRequest request{path, out.string(), {}, false, pluginFolder(), threads, sync};
         run.extractCode = runExtractCommand(request, extractOut, extractErr);
         run.testCode = runTestCommand({path}, pluginFolder(), testOut, testErr, threads);
         run.extractOut = extractOut.str();
@@ -433,7 +433,7 @@ TEST_F(ArchiveCommandsTest, ExtractAndTestSayAndWriteTheSameOnAnyNumberOfThreads
         return run;
     };
 
-    const Run one = runWith(1);
+    const Run one = runWith(1, true);
     EXPECT_EQ(one.extractCode, kExitError) << "a file was not replaced";
     EXPECT_EQ(one.testCode, kExitFaults);
     EXPECT_EQ(one.files.size(), 24u - 2u) << "all but the damaged and the undecodable entry";
@@ -446,15 +446,17 @@ TEST_F(ArchiveCommandsTest, ExtractAndTestSayAndWriteTheSameOnAnyNumberOfThreads
         << one.extractErr;
     EXPECT_TRUE(contains(one.extractErr, "entry 12 \"file11.bin\": not extracted: the stored data decodes"))
         << one.extractErr;
-    for (const unsigned threads : {2u, 7u}) {
-        const Run many = runWith(threads);
-        EXPECT_EQ(many.extractCode, one.extractCode) << threads;
-        EXPECT_EQ(many.extractOut, one.extractOut) << threads;
-        EXPECT_EQ(many.extractErr, one.extractErr) << threads;
-        EXPECT_EQ(many.testCode, one.testCode) << threads;
-        EXPECT_EQ(many.testOut, one.testOut) << threads;
-        EXPECT_EQ(many.testErr, one.testErr) << threads;
-        EXPECT_TRUE(many.files == one.files) << threads << " threads wrote other files";
+    // Without the sync each file gets its name on the thread that wrote it.
+    for (const auto& [threads, sync] : {std::pair{2u, true}, {7u, true}, {1u, false}, {2u, false}, {7u, false}}) {
+        const Run many = runWith(threads, sync);
+        const std::string how = std::to_string(threads) + (sync ? " threads" : " threads, no sync");
+        EXPECT_EQ(many.extractCode, one.extractCode) << how;
+        EXPECT_EQ(many.extractOut, one.extractOut) << how;
+        EXPECT_EQ(many.extractErr, one.extractErr) << how;
+        EXPECT_EQ(many.testCode, one.testCode) << how;
+        EXPECT_EQ(many.testOut, one.testOut) << how;
+        EXPECT_EQ(many.testErr, one.testErr) << how;
+        EXPECT_TRUE(many.files == one.files) << how << " wrote other files";
     }
 }
 

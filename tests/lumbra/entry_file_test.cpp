@@ -97,13 +97,18 @@ TEST_F(EntryFileTest, ABatchWritesWhatTheOneFileWayWrites) {
     }
 }
 
-TEST_F(EntryFileTest, AFileThatAppearsBeforeTheBatchIsCommittedIsKept) {
+// A batch that syncs names its files only at commit(), so a file may appear until then; one
+// that does not sync names each file as it is added.
+TEST_F(EntryFileTest, AFileThatAppearsBeforeItsNameIsGivenIsKept) {
     for (const auto sync : {EntryFileBatch::Sync::beforeNaming, EntryFileBatch::Sync::none}) {
-        const fs::path out = folder(sync == EntryFileBatch::Sync::none ? "unsynced" : "synced");
+        const bool namedAtOnce = sync == EntryFileBatch::Sync::none;
+        const fs::path out = folder(namedAtOnce ? "unsynced" : "synced");
         EntryFileBatch batch(nameOf(out), false, sync);
+        if (namedAtOnce) test::writeFile(out / "a.txt", "theirs");
         batch.add(nameOf(out / "a.txt"), asSpan(bytesOf("ours")), kTime);
         batch.add(nameOf(out / "b.txt"), asSpan(bytesOf("ours")), kTime);
-        test::writeFile(out / "a.txt", "theirs");
+        EXPECT_EQ(filesIn(out).contains("b.txt"), namedAtOnce);
+        if (!namedAtOnce) test::writeFile(out / "a.txt", "theirs");
 
         EXPECT_EQ(batch.commit(), (std::vector{EntryFileWrite::targetExists, EntryFileWrite::written}));
         EXPECT_EQ(test::readFile(out / "a.txt"), bytesOf("theirs"));
