@@ -7,7 +7,8 @@
 // generated log lines: many small files taking about a third of the bytes, the rest in files of
 // 1 to 8 MiB. An archive holds a flat list of entries, so the tree is one flat folder, and every
 // tool writes one. lumbra makes each file durable before it gets its name; tar and unzip do
-// not sync at all, hence the extra "tar xf + sync" row.
+// not sync at all, hence the extra "tar xf + sync" row, and the "--no-sync" row of lumbra,
+// which gives what tar gives.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -186,6 +187,9 @@ int main(int argc, char** argv) {
     std::vector<Row> rows;
     rows.push_back(lumbraRow("extract", "Store", "store", haveStore, {"extract", "-o", out.string()}));
     rows.push_back(lumbraRow("extract", "Quenza 5", "quenza", haveQuenza, {"extract", "-o", out.string()}));
+    Row unsynced = lumbraRow("extract", "Store", "store", haveStore, {"extract", "--no-sync", "-o", out.string()});
+    unsynced.tool = "lumbra extract --no-sync (Store)";
+    rows.push_back(unsynced);
     rows.push_back(measure("extract", "tar xf", tar, {"-xf", (work / "tree.tar").string()}, out));
     rows.push_back(measure("extract", "tar xf + sync", onPath("sh"),
                            {"-c", "\"$0\" -xf \"$1\" && sync", tar.string(), (work / "tree.tar").string()}, out));
@@ -197,11 +201,15 @@ int main(int argc, char** argv) {
     rows.push_back(measure("test", "7z t (LZMA2 -mx=1)", sevenZip, {"t", "-bd", (work / "tree.7z").string()}, out));
     print(rows, tree);
 
-    const Row* ours = find(rows, "lumbra extract (Store)");
-    const Row* theirs = find(rows, "tar xf");
-    if (ours != nullptr && theirs != nullptr) {
-        std::printf("\nlumbra extract (Store) / tar xf: %.2fx the time (goal: at most 1.5x)\n",
-                    ours->seconds / theirs->seconds);
+    std::printf("\n");
+    for (const auto& [ours, theirs] : {std::pair{"lumbra extract --no-sync (Store)", "tar xf"},
+                                       std::pair{"lumbra extract (Store)", "tar xf + sync"},
+                                       std::pair{"lumbra extract (Store)", "tar xf"}}) {
+        const Row* a = find(rows, ours);
+        const Row* b = find(rows, theirs);
+        if (a != nullptr && b != nullptr) {
+            std::printf("%s / %s: %.2fx the time (goal: at most 1.5x)\n", ours, theirs, a->seconds / b->seconds);
+        }
     }
     fs::remove_all(work);
     return 0;

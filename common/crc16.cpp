@@ -40,7 +40,43 @@ inline uint16_t foldByte(uint16_t crc, std::byte b) {
                                  (crc >> 8));
 }
 
+// A linear map of the 16-bit CRC register, as the images of its 16 unit vectors.
+using RegisterMap = std::array<uint16_t, 16>;
+
+constexpr uint16_t applyMap(const RegisterMap& map, uint16_t crc) {
+    uint16_t result = 0;
+    for (int bit = 0; bit < 16; ++bit) {
+        if ((crc >> bit) & 1) result = static_cast<uint16_t>(result ^ map[bit]);
+    }
+    return result;
+}
+
+// kZeroRuns[k] moves a register past 2^k zero bytes; lengths of B fit in 64 bits.
+using ZeroRunMaps = std::array<RegisterMap, 64>;
+
+constexpr ZeroRunMaps makeZeroRunMaps() {
+    ZeroRunMaps maps{};
+    for (int bit = 0; bit < 16; ++bit) {
+        const uint16_t unit = static_cast<uint16_t>(1u << bit);
+        maps[0][bit] = static_cast<uint16_t>(kTables[0][unit & 0xFF] ^ (unit >> 8));
+    }
+    for (size_t k = 1; k < maps.size(); ++k) {
+        for (int bit = 0; bit < 16; ++bit) maps[k][bit] = applyMap(maps[k - 1], maps[k - 1][bit]);
+    }
+    return maps;
+}
+
+constexpr ZeroRunMaps kZeroRuns = makeZeroRunMaps();
+
 }  // namespace
+
+uint16_t crc16Concat(uint16_t crcOfA, uint16_t crcOfBFromZero, uint64_t lengthOfB) {
+    uint16_t moved = crcOfA;
+    for (size_t k = 0; lengthOfB != 0; ++k, lengthOfB >>= 1) {
+        if (lengthOfB & 1) moved = applyMap(kZeroRuns[k], moved);
+    }
+    return static_cast<uint16_t>(moved ^ crcOfBFromZero);
+}
 
 uint16_t crc16TableEntry(uint8_t index) { return kTables[0][index]; }
 

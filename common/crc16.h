@@ -16,6 +16,12 @@ inline constexpr uint16_t kCrc16Initial = 0xFFFF;
 uint16_t crc16Update(uint16_t crc, std::span<const std::byte> data);
 uint16_t crc16UpdateBytewise(uint16_t crc, std::span<const std::byte> data);
 
+// The CRC of A followed by B, from crcOfA (any running value) and the CRC of B alone started
+// from 0, without touching B's bytes again: the CRC is linear, so A's part only has to be moved
+// past B's length, which takes a few table steps per bit of that length. This lets one pass
+// over the bytes give the CRC of every entry and of the whole file at once.
+uint16_t crc16Concat(uint16_t crcOfA, uint16_t crcOfBFromZero, uint64_t lengthOfB);
+
 // Entry i of the classic bytewise table.
 uint16_t crc16TableEntry(uint8_t index);
 

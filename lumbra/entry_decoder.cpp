@@ -38,7 +38,7 @@ std::string decodingFault(const archive::ArchiveEntry& entry, std::span<const st
 // Decodes stored into destination, which holds the entry's decoded size (and may be stored's
 // own buffer where the codec allows it).
 DecodedEntry decodeInto(const archive::ArchiveEntry& entry, std::span<const std::byte> stored,
-                        std::vector<std::byte> destination, const DecodeProgress& progress) {
+                        archive::ByteBuffer destination, const DecodeProgress& progress) {
     uint32_t written = entry.decodedSize;
     const bool ok = LBA_Decode(LBA_ANY_PLUGIN, entry.encodeType, stored.data(),
                                static_cast<uint32_t>(stored.size()), destination.data(), &written,
@@ -57,7 +57,7 @@ DecodedEntry decodeInto(const archive::ArchiveEntry& entry, std::span<const std:
 DecodedEntry decodeEntry(const archive::ArchiveEntry& entry, std::span<const std::byte> stored,
                          const DecodeProgress& progress) {
     if (std::string fault = decodingFault(entry, stored); !fault.empty()) return failure(std::move(fault));
-    std::vector<std::byte> destination;
+    archive::ByteBuffer destination;
     try {
         destination.resize(entry.decodedSize);
     } catch (const std::bad_alloc&) {
@@ -67,7 +67,7 @@ DecodedEntry decodeEntry(const archive::ArchiveEntry& entry, std::span<const std
     return decodeInto(entry, stored, std::move(destination), progress);
 }
 
-DecodedEntry decodeEntry(const archive::ArchiveEntry& entry, std::vector<std::byte>&& stored,
+DecodedEntry decodeEntry(const archive::ArchiveEntry& entry, archive::ByteBuffer&& stored,
                          const DecodeProgress& progress) {
     const bool inPlace = (entry.encodeType == LB_ENCODE_STORE || entry.encodeType == LB_ENCODE_NOT) &&
                          stored.size() == entry.decodedSize;

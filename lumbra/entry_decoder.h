@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "lumbra/archive/archive_entry.h"
+#include "lumbra/archive/byte_buffer.h"
 
 namespace lumbra::cli {
 
 struct DecodedEntry {
-    std::vector<std::byte> bytes;  // exactly the entry's decoded size when there is no fault
+    archive::ByteBuffer bytes;  // exactly the entry's decoded size when there is no fault
     std::string fault;             // what went wrong, otherwise empty
 
     bool ok() const { return fault.empty(); }
@@ -33,7 +34,7 @@ DecodedEntry decodeEntry(const archive::ArchiveEntry& entry, std::span<const std
 
 // The same, taking the stored bytes: Store and Not data, which a codec may transform in place,
 // becomes the decoded bytes without a second buffer.
-DecodedEntry decodeEntry(const archive::ArchiveEntry& entry, std::vector<std::byte>&& stored,
+DecodedEntry decodeEntry(const archive::ArchiveEntry& entry, archive::ByteBuffer&& stored,
                          const DecodeProgress& progress = {});
 
 }  // namespace lumbra::cli

@@ -24,23 +24,34 @@ class SpareBuffers {
 public:
     explicit SpareBuffers(size_t kept) : kept_(kept) {}
 
-    std::vector<std::byte> take() {
+    // The smallest buffer that holds size bytes, else the largest: a large entry then grows
+    // the buffer that needs the least new memory, and small ones leave the large buffers be.
+    archive::ByteBuffer take(size_t size) {
         if (buffers_.empty()) return {};
-        std::vector<std::byte> buffer = std::move(buffers_.back());
-        buffers_.pop_back();
+        auto chosen = buffers_.begin();
+        for (auto it = buffers_.begin(); it != buffers_.end(); ++it) {
+            const bool fits = it->capacity() >= size;
+            const bool chosenFits = chosen->capacity() >= size;
+            if (fits ? !chosenFits || it->capacity() < chosen->capacity()
+                     : !chosenFits && it->capacity() > chosen->capacity()) {
+                chosen = it;
+            }
+        }
+        archive::ByteBuffer buffer = std::move(*chosen);
+        buffers_.erase(chosen);
         return buffer;
     }
-    void giveBack(std::vector<std::byte>&& buffer) {
+    void giveBack(archive::ByteBuffer&& buffer) {
         if (buffers_.size() < kept_ && buffer.capacity() > 0) buffers_.push_back(std::move(buffer));
     }
 
 private:
     size_t kept_;
-    std::vector<std::vector<std::byte>> buffers_;
+    std::vector<archive::ByteBuffer> buffers_;
 };
 
-std::vector<std::byte> readInto(OpenedArchive& archive, const ArchiveEntry& entry,
-                                std::vector<std::byte> buffer) {
+archive::ByteBuffer readInto(OpenedArchive& archive, const ArchiveEntry& entry,
+                                archive::ByteBuffer buffer) {
     archive::readStoredBytes(archive.source, entry, buffer);
     return buffer;
 }
@@ -50,12 +61,13 @@ unsigned threadsFor(unsigned wanted) {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-// Decodes the entries it is given on a few threads; the caller takes the results back in the
-// order it gave them. The caller alone reads the archive and sees results, so neither the
-// source nor the callbacks need a lock. Destruction waits for the decodes under way.
+// Reads and decodes the entries it is given on a few threads; the caller takes the results back
+// in the order it gave them. Reads of the source may run at once; the callbacks but
+// afterDecoding run on the caller's thread only. Destruction waits for the decodes under way.
 class DecodingPool {
 public:
-    DecodingPool(unsigned threads, const DecodedEntryStep& afterDecoding) : afterDecoding_(afterDecoding) {
+    DecodingPool(unsigned threads, archive::ByteSource& source, const DecodedEntryStep& afterDecoding)
+        : source_(source), afterDecoding_(afterDecoding) {
         for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
         maxJobs_ = 2 * threads;
     }
@@ -78,8 +90,9 @@ public:
     }
     bool empty() const { return jobs_.empty(); }
 
-    void give(const ArchiveEntry& entry, std::vector<std::byte> stored) {
-        auto job = std::make_unique<Job>(Job{&entry, std::move(stored), {}, false, nullptr});
+    // buffer: where the stored bytes go, as large as it happens to be.
+    void give(const ArchiveEntry& entry, archive::ByteBuffer buffer) {
+        auto job = std::make_unique<Job>(Job{&entry, std::move(buffer), {}, false, nullptr});
         storedInFlight_ += entry.storedSize;
         {
             std::lock_guard lock(mutex_);
@@ -89,7 +102,7 @@ public:
         wake_.notify_one();
     }
 
-    // The oldest entry given, once it is decoded; throws what its decoding threw.
+    // The oldest entry given, once it is decoded; throws what reading or decoding it threw.
     std::pair<const ArchiveEntry*, DecodedEntry> takeOldest() {
         std::unique_ptr<Job> job;
         {
@@ -106,7 +119,7 @@ public:
 private:
     struct Job {
         const ArchiveEntry* entry;
-        std::vector<std::byte> stored;
+        archive::ByteBuffer stored;
         DecodedEntry decoded;
         bool done;
         std::exception_ptr failure;
@@ -123,6 +136,7 @@ private:
             DecodedEntry decoded;
             std::exception_ptr failure;
             try {
+                archive::readStoredBytes(source_, *job->entry, job->stored);
                 decoded = decodeEntry(*job->entry, std::move(job->stored));
                 if (afterDecoding_) afterDecoding_(*job->entry, decoded);
             } catch (...) {
@@ -137,6 +151,7 @@ private:
         }
     }
 
+    archive::ByteSource& source_;
     const DecodedEntryStep& afterDecoding_;
     std::mutex mutex_;
     std::condition_variable wake_;     // a job waits, or the pool stops
@@ -177,7 +192,7 @@ void decodeEntries(OpenedArchive& archive,
     if (poolThreads <= 1) {
         for (const ArchiveEntry* entry : chosen) {
             DecodedEntry decoded =
-                decodeEntry(*entry, readInto(archive, *entry, spares.take()),
+                decodeEntry(*entry, readInto(archive, *entry, spares.take(entry->storedSize)),
                             [&](uint64_t position) { progress.update(done + position); });
             if (afterDecoding) afterDecoding(*entry, decoded);
             handOver(*entry, decoded);
@@ -185,14 +200,14 @@ void decodeEntries(OpenedArchive& archive,
         return;
     }
 
-    DecodingPool pool(poolThreads, afterDecoding);
+    DecodingPool pool(poolThreads, archive.source, afterDecoding);
     const auto handOverOldest = [&] {
         auto [entry, decoded] = pool.takeOldest();
         handOver(*entry, decoded);
     };
     for (const ArchiveEntry* entry : chosen) {
         while (!pool.hasRoom()) handOverOldest();
-        pool.give(*entry, readInto(archive, *entry, spares.take()));
+        pool.give(*entry, spares.take(entry->storedSize));
     }
     while (!pool.empty()) handOverOldest();
 }

@@ -13,9 +13,9 @@ namespace lumbra::cli {
 // bytes; callers clear it before they print. Throws archive::ReadError when the file cannot
 // be read.
 //
-// threads decode at once (0: one per core). Whatever the count, the archive is read and
-// wanted and onDecoded are called on the calling thread, in table order, with the same
-// results; only a few entries wait decoded in memory at any time. afterDecoding, when given,
+// threads read and decode at once (0: one per core), so the archive's source is read from
+// several threads. Whatever the count, wanted and onDecoded are called on the calling thread,
+// in table order, with the same results; only a few entries wait decoded in memory at any time. afterDecoding, when given,
 // runs on the decoding thread right after each decode, before onDecoded: work that may run on
 // several threads at once because it touches nothing but what belongs to its entry.
 using DecodedEntryStep = std::function<void(const archive::ArchiveEntry&, DecodedEntry&)>;

@@ -1,5 +1,7 @@
 #include "lumbra/entry_file.h"
 
+#include <algorithm>
+
 #include "platform/file_status.h"
 
 namespace lumbra::cli {
@@ -11,6 +13,9 @@ using platform::ReplacingFile;
 // and how long the first file waits for its name, while a sync stays rare.
 constexpr size_t kBatchFiles = 4096;
 constexpr uint64_t kBatchBytes = 256u << 20;
+// Written bytes that start a background sync: enough that its fixed cost stays small, few
+// enough that the disk starts early.
+constexpr uint64_t kBackgroundSyncBytes = 16u << 20;
 
 // A temporary file beside path holding all of bytes, writing ended; nullopt on any failure
 // (nothing is then left behind).
@@ -53,23 +58,34 @@ EntryFileWrite writeEntryFile(const std::u16string& path, std::span<const std::b
     return withTime(writeWholeFile(path, bytes, replaceExisting), path, lastWriteTime);
 }
 
-EntryFileBatch::EntryFileBatch(std::u16string folder, bool replaceExisting)
-    : folder_(std::move(folder)), replaceExisting_(replaceExisting) {}
+EntryFileBatch::EntryFileBatch(std::u16string folder, bool replaceExisting, Sync sync)
+    : folder_(std::move(folder)), replaceExisting_(replaceExisting), sync_(sync) {
+    if (sync_ == Sync::none) return;
+    backgroundSync_ = std::make_unique<BackgroundSync>(folder_, kBackgroundSyncBytes);
+}
 
-StagedEntryFile stageEntryFile(const std::u16string& path, std::span<const std::byte> bytes) {
-    auto file = writtenTemporary(path, bytes);
-    if (file && !file->finishWriting()) file.reset();
-    return {std::move(file), bytes.size()};
+StagedEntryFile EntryFileBatch::stage(const std::u16string& path, std::span<const std::byte> bytes,
+                                      uint64_t lastWriteTime) const {
+    StagedEntryFile staged{writtenTemporary(path, bytes), std::nullopt, bytes.size()};
+    if (staged.file && !staged.file->finishWriting()) staged.file.reset();
+    if (!staged.file) {
+        staged.outcome = EntryFileWrite::failed;
+    } else if (sync_ == Sync::none) {
+        staged.outcome = withTime(commitOutcome(*staged.file, replaceExisting_), path, lastWriteTime);
+        staged.file.reset();
+    }
+    return staged;
 }
 
 void EntryFileBatch::add(const std::u16string& path, std::span<const std::byte> bytes,
                          uint64_t lastWriteTime) {
-    add(path, stageEntryFile(path, bytes), lastWriteTime);
+    add(path, stage(path, bytes, lastWriteTime), lastWriteTime);
 }
 
 void EntryFileBatch::add(const std::u16string& path, StagedEntryFile staged, uint64_t lastWriteTime) {
     pendingBytes_ += staged.size;
-    pending_.push_back({path, lastWriteTime, std::move(staged.file)});
+    if (backgroundSync_ && staged.file) backgroundSync_->written(staged.size);
+    pending_.push_back({path, lastWriteTime, std::move(staged)});
 }
 
 bool EntryFileBatch::full() const {
@@ -77,16 +93,19 @@ bool EntryFileBatch::full() const {
 }
 
 std::vector<EntryFileWrite> EntryFileBatch::commit() {
-    const bool durable = platform::syncFileSystem(folder_);
+    const bool waiting = std::ranges::any_of(pending_, [](const Pending& file) { return file.staged.file.has_value(); });
+    const bool durable = !waiting || platform::syncFileSystem(folder_);
     std::vector<EntryFileWrite> outcomes;
     outcomes.reserve(pending_.size());
     for (Pending& file : pending_) {
-        if (!file.file || !durable) {
+        if (file.staged.outcome) {
+            outcomes.push_back(*file.staged.outcome);
+        } else if (!durable) {
             outcomes.push_back(EntryFileWrite::failed);
-            continue;
+        } else {
+            outcomes.push_back(withTime(commitOutcome(*file.staged.file, replaceExisting_), file.path,
+                                        file.lastWriteTime));
         }
-        outcomes.push_back(withTime(commitOutcome(*file.file, replaceExisting_), file.path,
-                                    file.lastWriteTime));
     }
     pending_.clear();  // removes the temporaries that were not named
     pendingBytes_ = 0;

@@ -3,11 +3,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "lumbra/background_sync.h"
 #include "platform/replacing_file.h"
 
 namespace lumbra::cli {
@@ -30,31 +32,42 @@ EntryFileWrite writeWholeFile(const std::u16string& path, std::span<const std::b
 EntryFileWrite writeEntryFile(const std::u16string& path, std::span<const std::byte> bytes,
                               uint64_t lastWriteTime, bool replaceExisting);
 
-// An entry's bytes written under a temporary name beside its target, not yet durable nor named;
-// made on any thread, handed to an EntryFileBatch.
+// An entry's file as EntryFileBatch::stage leaves it, for EntryFileBatch::add: written under a
+// temporary name beside its target and waiting for its name, or done with already.
 struct StagedEntryFile {
-    std::optional<platform::ReplacingFile> file;  // nullopt when writing failed (nothing is left)
+    std::optional<platform::ReplacingFile> file;  // waits for its name
+    std::optional<EntryFileWrite> outcome;        // when nothing waits: named, refused or failed
     uint64_t size = 0;
 };
-
-// Writes bytes beside path (UTF-16, as the file system names it) for EntryFileBatch::add.
-StagedEntryFile stageEntryFile(const std::u16string& path, std::span<const std::byte> bytes);
 
 // Writes many entry files of one folder with the promise of writeEntryFile, but one sync for
 // all of them instead of one per file: each file is written under a temporary name, the file
 // system is synced once, and only then does each get its name. So a name never holds bytes
 // that a power failure could lose, and a failure leaves neither a partial file nor a temporary
-// one (a power failure may leave temporaries of the files not yet named).
+// one (a power failure may leave temporaries of the files not yet named). While files are
+// added, the file system is synced in the background, so that the sync before the names has
+// little left to wait for.
 class EntryFileBatch {
 public:
-    // folder: where every file goes (UTF-16, as the file system names it).
-    EntryFileBatch(std::u16string folder, bool replaceExisting);
+    // Whether commit() makes the files durable before it names them. Without the sync a file
+    // still appears only complete and never replaces one it should not while the system runs,
+    // but after a power failure the newest names may hold fewer bytes or none, as with tar.
+    enum class Sync { beforeNaming, none };
 
-    // Writes bytes under a temporary name beside path; the outcome comes from commit(), in the
-    // order of the calls (a write that fails here is `failed` there).
-    void add(const std::u16string& path, std::span<const std::byte> bytes, uint64_t lastWriteTime);
-    // The same for bytes that stageEntryFile wrote beside path.
+    // folder: where every file goes (UTF-16, as the file system names it).
+    EntryFileBatch(std::u16string folder, bool replaceExisting, Sync sync = Sync::beforeNaming);
+
+    // Writes bytes under a temporary name beside path (UTF-16, as the file system names it) for
+    // add(). Without a sync to wait for, the file gets its name and time here too. May run on
+    // any thread while others stage and add: it uses nothing of the batch but its settings.
+    StagedEntryFile stage(const std::u16string& path, std::span<const std::byte> bytes,
+                          uint64_t lastWriteTime) const;
+
+    // Hands over a file that stage() wrote for path; the outcome comes from commit(), in the
+    // order of the calls.
     void add(const std::u16string& path, StagedEntryFile staged, uint64_t lastWriteTime);
+    // stage() and add() in one.
+    void add(const std::u16string& path, std::span<const std::byte> bytes, uint64_t lastWriteTime);
 
     // Whether so much waits that commit() should run before more is added.
     bool full() const;
@@ -67,11 +80,13 @@ private:
     struct Pending {
         std::u16string path;
         uint64_t lastWriteTime;
-        std::optional<platform::ReplacingFile> file;  // nullopt when writing failed
+        StagedEntryFile staged;
     };
 
     std::u16string folder_;
     bool replaceExisting_;
+    Sync sync_;
+    std::unique_ptr<BackgroundSync> backgroundSync_;  // none without syncs
     std::vector<Pending> pending_;
     uint64_t pendingBytes_ = 0;
 };

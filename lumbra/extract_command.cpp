@@ -55,7 +55,8 @@ public:
           err_(err),
           progress_(err, ProgressBar::wanted(archive.source.size())),
           folder_(platform::utf8ToUtf16(request.outputDirectory)),
-          batch_(folder_, request.overwrite),
+          batch_(folder_, request.overwrite,
+                 request.sync ? EntryFileBatch::Sync::beforeNaming : EntryFileBatch::Sync::none),
           staged_(archive.index.entries.size()) {
         if (!folder_.empty() && !isPathSeparator(folder_.back())) folder_ += u'/';
     }
@@ -107,7 +108,9 @@ private:
     // Runs on the decoding threads: writing the files is spread over them too. Each touches
     // only its entry's slot, and targets_ is not changed once decoding starts.
     void stage(const ArchiveEntry& entry, const DecodedEntry& decoded) {
-        if (decoded.ok()) staged_[entry.index].emplace(stageEntryFile(targets_.at(entry.index), decoded.bytes));
+        if (decoded.ok()) {
+            staged_[entry.index].emplace(batch_.stage(targets_.at(entry.index), decoded.bytes, entry.lastWriteTime));
+        }
     }
 
     void write(const ArchiveEntry& entry, const DecodedEntry& decoded) {

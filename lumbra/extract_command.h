@@ -16,6 +16,7 @@ struct ExtractRequest {
     bool overwrite = false;
     std::string pluginDirectory;
     unsigned threads = 0;  // decoding at once; 0: one per core
+    bool sync = true;      // false: the files are not made durable before they get their names
 };
 
 // Writes each chosen entry whose data is sound as DIR/name.ext, with the stored last-write

@@ -20,6 +20,7 @@ constexpr OptionSpec kHelp{"--help", 'h', false};
 constexpr OptionSpec kPlugins{"--plugins", 0, true};
 constexpr OptionSpec kOutput{"--output", 'o', true};
 constexpr OptionSpec kForce{"--force", 'f', false};
+constexpr OptionSpec kNoSync{"--no-sync", 0, false};
 
 const char* const kUsage =
     "Usage: lumbra COMMAND [ARGUMENTS]\n"
@@ -34,13 +35,13 @@ const char* const kUsage =
     "  test [--plugins DIR] FILE...\n"
     "      Check each archive completely (header, length, layout, zero fill, every entry's\n"
     "      CRC-16, the closing CRC-16) and decode every entry; print OK or each fault.\n"
-    "  extract [--plugins DIR] [-o DIR] [-f] FILE [ENTRY...]\n"
+    "  extract [--plugins DIR] [-o DIR] [-f] [--no-sync] FILE [ENTRY...]\n"
     "      Write the entries named (all when none is) as name.ext files with their stored\n"
     "      last-write times. Names that could leave the folder are refused, and so is an\n"
     "      entry whose name a file system that ignores case takes for an earlier one's\n"
     "      (full-width, Greek and Cyrillic letters too; \"a.txt.\" is \"a.txt\"); ENTRY\n"
     "      names match the same way. An existing file is never replaced unless -f is given.\n"
-    "  unpack [--plugins DIR] [-o DIR] [-f] FILE\n"
+    "  unpack [--plugins DIR] [-o DIR] [-f] [--no-sync] FILE\n"
     "      Turn the archive into a folder (default: FILE's name without extension, here)\n"
     "      that `brimforge -list list.txt -ini brimforge.ini -out NEW.pak`, run inside it,\n"
     "      packs into the same bytes: every entry as a file with its time, list.txt and\n"
@@ -58,6 +59,8 @@ const char* const kUsage =
     "  -o, --output DIR  where extract and unpack write (made if missing; extract's default:\n"
     "                    the current folder)\n"
     "  -f, --force       let extract and unpack replace existing files\n"
+    "  --no-sync         extract and unpack do not wait for the disk: files still appear\n"
+    "                    only complete, but a power failure may empty the newest (as tar)\n"
     "  -h, --help        show this text\n"
     "\n"
     "test, extract and unpack need at least one plug-in: a folder without any is a usage\n"
@@ -98,7 +101,7 @@ ExitCode runTest(const ParsedArguments& arguments, std::ostream& out, std::ostre
     return runTestCommand(arguments.operands, pluginDirectoryOf(arguments), out, err);
 }
 
-constexpr std::array kExtractOptions{kHelp, kPlugins, kOutput, kForce};
+constexpr std::array kExtractOptions{kHelp, kPlugins, kOutput, kForce, kNoSync};
 ExitCode runExtract(const ParsedArguments& arguments, std::ostream& out, std::ostream& err) {
     if (arguments.operands.empty()) throw UsageError("extract needs an archive");
     ExtractRequest request;
@@ -107,11 +110,12 @@ ExitCode runExtract(const ParsedArguments& arguments, std::ostream& out, std::os
     request.outputDirectory = arguments.value(kOutput.longName).value_or(".");
     if (request.outputDirectory.empty()) throw UsageError("the output folder is empty");
     request.overwrite = arguments.has(kForce.longName);
+    request.sync = !arguments.has(kNoSync.longName);
     request.pluginDirectory = pluginDirectoryOf(arguments);
     return runExtractCommand(request, out, err);
 }
 
-constexpr std::array kUnpackOptions{kHelp, kPlugins, kOutput, kForce};
+constexpr std::array kUnpackOptions{kHelp, kPlugins, kOutput, kForce, kNoSync};
 ExitCode runUnpack(const ParsedArguments& arguments, std::ostream& out, std::ostream& err) {
     if (arguments.operands.size() != 1) throw UsageError("unpack takes one archive");
     UnpackRequest request;
@@ -121,6 +125,7 @@ ExitCode runUnpack(const ParsedArguments& arguments, std::ostream& out, std::ost
         throw UsageError("the output folder is empty");
     }
     request.force = arguments.has(kForce.longName);
+    request.sync = !arguments.has(kNoSync.longName);
     request.pluginDirectory = pluginDirectoryOf(arguments);
     return runUnpackCommand(request, out, err);
 }

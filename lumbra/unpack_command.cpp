@@ -77,7 +77,9 @@ public:
           encodePairs_(plugins.allEncodePairs()),
           folder_(std::move(folder)),
           err_(err),
-          progress_(err, ProgressBar::wanted(archive.source.size())) {}
+          progress_(err, ProgressBar::wanted(archive.source.size())),
+          batch_(folder_, request.force,
+                 request.sync ? EntryFileBatch::Sync::beforeNaming : EntryFileBatch::Sync::none) {}
 
     // Throws archive::ReadError when the archive cannot be read.
     void run() {
@@ -88,7 +90,9 @@ public:
         for (const auto& entry : archive_.index.entries) {
             unpack(entry);
             progress_.update(done += entry.storedSize);
+            if (batch_.full()) nameWrittenFiles();
         }
+        nameWrittenFiles();
         progress_.clear();
         if (const archive::ArchiveHeader& header = archive_.index.header;
             archive_.index.foreignHeaderBytes() != 0) {
@@ -118,8 +122,7 @@ private:
         const std::vector<int32_t> levels = levelsOf(encodePairs_, entry.encodeType);
         // A pre-encoded line still needs a level that the type declares: the tool checks it.
         if (!levels.empty()) line.level = levels.front();
-        const std::u16string path = folder_ + file.fileName;
-        if (writeContents(entry, levels, line, path)) checkTime(entry, path);
+        writeContents(entry, levels, line, folder_ + file.fileName);
         lines_.push_back(std::move(line));
     }
 
@@ -136,17 +139,17 @@ private:
     }
 
     // Writes the entry's file at path: its contents where a level reproduces the stored bytes,
-    // else the stored bytes themselves (pre-encoded). False when the file was not written.
-    bool writeContents(const ArchiveEntry& entry, std::span<const int32_t> levels,
+    // else the stored bytes themselves (pre-encoded).
+    void writeContents(const ArchiveEntry& entry, std::span<const int32_t> levels,
                        RebuildLine& line, const std::u16string& path) {
-        const std::vector<std::byte> stored = archive::readStoredBytes(archive_.source, entry);
+        const archive::ByteBuffer stored = archive::readStoredBytes(archive_.source, entry);
         const std::string type = encodeTypeName(entry.encodeType);
         if (!decodable(entry)) {
             line.preEncoded = true;
             problem(entry, "no loaded plug-in handles encode type " + type +
                                ": its stored bytes are written as they are, and the packing "
                                "tool cannot take them");
-            return writeFile(entry, path, stored);
+            return writeFile(entry, path, stored, TimeCheck::none);
         }
         const DecodedEntry decoded = decodeEntry(entry, stored);
         if (!decoded.ok()) {
@@ -155,12 +158,12 @@ private:
         }
         if (const auto level = reproducingLevel(entry.encodeType, levels, decoded.bytes, stored)) {
             line.level = *level;
-            return writeFile(entry, path, decoded.bytes);
+            return writeFile(entry, path, decoded.bytes, TimeCheck::kept);
         }
         // Data of another encoder: kept as it is, so that the rebuild is still exact.
         line.preEncoded = true;
         const std::u16string side = names_.beside(entry, line.path, kDecodedSuffix);
-        writeFile(entry, folder_ + side, decoded.bytes);
+        writeFile(entry, folder_ + side, decoded.bytes, TimeCheck::none);
         if (levels.empty()) {
             problem(entry, "no loaded plug-in encodes type " + type +
                                ", and the packing tool takes no entry of such a type");
@@ -170,17 +173,30 @@ private:
                             platform::utf16ToUtf8(side) +
                             ", which the list does not name, holds the contents");
         }
-        return writeFile(entry, path, stored);
+        writeFile(entry, path, stored, TimeCheck::kept);
     }
 
-    bool writeFile(const ArchiveEntry& entry, const std::u16string& path,
-                   std::span<const std::byte> bytes) {
-        const EntryFileWrite outcome = writeEntryFile(path, bytes, entry.lastWriteTime, request_.force);
-        if (outcome == EntryFileWrite::targetExists || outcome == EntryFileWrite::failed) {
-            failure(outcome, path);
-            return false;
+    // Whether the tool will read the file's time back, so that it must be the stored one.
+    enum class TimeCheck { none, kept };
+
+    // The file gets its name, or its failure is said, when the batch is committed.
+    void writeFile(const ArchiveEntry& entry, const std::u16string& path,
+                   std::span<const std::byte> bytes, TimeCheck check) {
+        batch_.add(path, bytes, entry.lastWriteTime);
+        written_.push_back({&entry, path, check});
+    }
+
+    void nameWrittenFiles() {
+        const std::vector<EntryFileWrite> outcomes = batch_.commit();
+        for (size_t i = 0; i < outcomes.size(); ++i) {
+            const WrittenFile& file = written_[i];
+            if (outcomes[i] == EntryFileWrite::targetExists || outcomes[i] == EntryFileWrite::failed) {
+                failure(outcomes[i], file.path);
+            } else if (file.check == TimeCheck::kept) {
+                checkTime(*file.entry, file.path);
+            }
         }
-        return true;
+        written_.clear();
     }
 
     // The tool takes the time as the file system keeps it, so it is read back the same way.
@@ -248,6 +264,13 @@ private:
     UnpackNames names_{kRebuildListName, kRebuildSettingsName};
     std::set<std::pair<std::u16string, std::u16string>> duplicates_;
     std::vector<RebuildLine> lines_;
+    struct WrittenFile {
+        const ArchiveEntry* entry;
+        std::u16string path;
+        TimeCheck check;
+    };
+    EntryFileBatch batch_;
+    std::vector<WrittenFile> written_;  // in the order of the batch's outcomes
     ExitCode result_ = kExitSound;
 };
 

@@ -20,6 +20,7 @@ struct UnpackRequest {
     std::string outputDirectory;  // empty: the archive's name without extension, here
     bool force = false;           // write into a folder that is not empty, replacing files
     std::string pluginDirectory;
+    bool sync = true;  // false: the files are not made durable before they get their names
 };
 
 // A damaged archive (layout, fill, CRCs, data that does not decode) is not unpacked: its faults

@@ -92,14 +92,15 @@ ArchiveIndex readArchive(ByteSource& source, const ReadProgress& progress) {
     return archive;
 }
 
-std::vector<std::byte> readStoredBytes(ByteSource& source, const ArchiveEntry& entry) {
-    std::vector<std::byte> bytes;
+ByteBuffer readStoredBytes(ByteSource& source, const ArchiveEntry& entry) {
+    ByteBuffer bytes;
     readStoredBytes(source, entry, bytes);
     return bytes;
 }
 
-void readStoredBytes(ByteSource& source, const ArchiveEntry& entry, std::vector<std::byte>& bytes) {
+void readStoredBytes(ByteSource& source, const ArchiveEntry& entry, ByteBuffer& bytes) {
     if (!entry.dataSound) throw ReadError("the data of " + entryNumber(entry.index) + " is not sound");
+    bytes.clear();  // a larger buffer then need not carry the old bytes over
     bytes.resize(entry.storedSize);
     source.read(entry.dataFileOffset(), bytes);
 }

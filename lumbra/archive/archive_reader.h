@@ -18,6 +18,7 @@
 
 #include "lumbra/archive/archive_entry.h"
 #include "lumbra/archive/archive_fault.h"
+#include "lumbra/archive/byte_buffer.h"
 #include "lumbra/archive/byte_source.h"
 
 namespace lumbra::archive {
@@ -57,9 +58,9 @@ ArchiveIndex readArchive(ByteSource& source, const ReadProgress& progress = {});
 
 // The stored bytes of an entry whose data is sound (exactly storedSize bytes).
 // Throws ReadError when they cannot be read.
-std::vector<std::byte> readStoredBytes(ByteSource& source, const ArchiveEntry& entry);
+ByteBuffer readStoredBytes(ByteSource& source, const ArchiveEntry& entry);
 // The same into bytes, whose memory is reused when it is large enough.
-void readStoredBytes(ByteSource& source, const ArchiveEntry& entry, std::vector<std::byte>& bytes);
+void readStoredBytes(ByteSource& source, const ArchiveEntry& entry, ByteBuffer& bytes);
 
 // How faults and messages name an entry: its position counted from 1.
 std::string entryNumber(uint32_t index);

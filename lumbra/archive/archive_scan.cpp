@@ -108,11 +108,19 @@ public:
           faults_(faults) {}
 
     // piece: the part of the data area that starts at data-area offset `at`. Pieces come in
-    // order and do not overlap.
-    void take(uint64_t at, std::span<const std::byte> piece) {
-        data_.take(at, piece, [&](const Stretch& stretch, std::span<const std::byte> bytes, uint64_t) {
-            crcs_[*stretch.entry] = crc16Update(crcs_[*stretch.entry], bytes);
+    // order and do not overlap. Each byte goes through the CRC once: a sound entry's bytes are
+    // summed on their own and that sum is joined both to the entry's CRC and to fileCrc.
+    void take(uint64_t at, std::span<const std::byte> piece, uint16_t& fileCrc) {
+        uint64_t folded = at;  // piece bytes before this are in fileCrc
+        data_.take(at, piece, [&](const Stretch& stretch, std::span<const std::byte> bytes, uint64_t from) {
+            fileCrc = crc16Update(fileCrc, piece.subspan(static_cast<size_t>(folded - at),
+                                                         static_cast<size_t>(from - folded)));
+            const uint16_t own = crc16Update(0, bytes);
+            crcs_[*stretch.entry] = crc16Concat(crcs_[*stretch.entry], own, bytes.size());
+            fileCrc = crc16Concat(fileCrc, own, bytes.size());
+            folded = from + bytes.size();
         });
+        fileCrc = crc16Update(fileCrc, piece.subspan(static_cast<size_t>(folded - at)));
         gaps_.take(at, piece, [&](Stretch& gap, std::span<const std::byte> bytes, uint64_t from) {
             if (gap.faultReported) return;
             const auto nonZero = std::find_if(bytes.begin(), bytes.end(),
@@ -147,13 +155,17 @@ void scanArchiveBytes(ByteSource& source, uint32_t dataAreaSize,
         const auto bytes =
             std::span(chunk).first(static_cast<size_t>(std::min<uint64_t>(chunk.size(), crcCovered - position)));
         source.read(position, bytes);
-        fileCrc = crc16Update(fileCrc, bytes);
-        const uint64_t from = std::max(position, kHeaderSize);
-        const uint64_t to = std::min(position + bytes.size(), dataEnd);
+        // The header before the data area and the table after it go straight into the file's
+        // CRC; the data area in between goes through the entries' sums.
+        const uint64_t from = std::clamp(kHeaderSize, position, position + bytes.size());
+        const uint64_t to = std::clamp(dataEnd, from, position + bytes.size());
+        fileCrc = crc16Update(fileCrc, bytes.first(static_cast<size_t>(from - position)));
         if (from < to) {
             dataArea.take(from - kHeaderSize,
-                          bytes.subspan(static_cast<size_t>(from - position), static_cast<size_t>(to - from)));
+                          bytes.subspan(static_cast<size_t>(from - position), static_cast<size_t>(to - from)),
+                          fileCrc);
         }
+        fileCrc = crc16Update(fileCrc, bytes.subspan(static_cast<size_t>(to - position)));
         position += bytes.size();
         if (progress) progress(position, crcCovered);
     }

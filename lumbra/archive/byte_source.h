@@ -26,7 +26,7 @@ public:
     virtual uint64_t size() const = 0;
 
     // Fills all of buffer from offset. Throws ReadError when the range does not lie inside the
-    // source or cannot be read; never reads outside it.
+    // source or cannot be read; never reads outside it. Several threads may read at once.
     void read(uint64_t offset, std::span<std::byte> buffer);
 
 private:

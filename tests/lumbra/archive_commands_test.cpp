@@ -246,20 +246,26 @@ TEST_F(ArchiveCommandsTest, APluginFolderThatGivesNoPluginIsAUsageError) {
     }
 }
 
+// Without the sync the files must be the same: only when they reach the disk differs.
 TEST_F(ArchiveCommandsTest, ExtractWritesEveryEntryWithItsTime) {
-    const auto run = extract(pack("a.pak", sampleEntries()));
-    ASSERT_EQ(run.code, kExitSound) << run.err;
-    EXPECT_EQ(run.out, "extracted 4 of 4 entries to " + (dir / "out").string() + "\n");
-    const fs::path out = dir / "out";
-    EXPECT_EQ(filesIn(out), (std::set<std::string>{"readme.txt", "data.bin", "empty", "曲ソ.txt"}))
-        << "no temporary file stays behind";
-    EXPECT_EQ(test::readFile(out / "readme.txt"), bytesOf("hello world\n"));
-    EXPECT_EQ(test::readFile(out / "data.bin"), binary);
-    EXPECT_EQ(test::readFile(out / "empty"), Bytes{});
-    EXPECT_EQ(test::readFile(out / test::utf8Path("曲ソ.txt")), bytesOf("japanese"));
-    EXPECT_EQ(lastWriteTimeOf(out / "readme.txt"), kTime1);
-    EXPECT_EQ(lastWriteTimeOf(out / "data.bin"), kTime2) << "to the 100 ns";
-    EXPECT_EQ(lastWriteTimeOf(out / "empty"), kTime3);
+    const std::string path = pack("a.pak", sampleEntries());
+    for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--no-sync"}}) {
+        const std::string how = options.empty() ? "synced" : "not synced";
+        fs::remove_all(dir / "out");
+        const auto run = extract(path, options);
+        ASSERT_EQ(run.code, kExitSound) << how << ": " << run.err;
+        EXPECT_EQ(run.out, "extracted 4 of 4 entries to " + (dir / "out").string() + "\n") << how;
+        const fs::path out = dir / "out";
+        EXPECT_EQ(filesIn(out), (std::set<std::string>{"readme.txt", "data.bin", "empty", "曲ソ.txt"}))
+            << how << ": no temporary file stays behind";
+        EXPECT_EQ(test::readFile(out / "readme.txt"), bytesOf("hello world\n")) << how;
+        EXPECT_EQ(test::readFile(out / "data.bin"), binary) << how;
+        EXPECT_EQ(test::readFile(out / "empty"), Bytes{}) << how;
+        EXPECT_EQ(test::readFile(out / test::utf8Path("曲ソ.txt")), bytesOf("japanese")) << how;
+        EXPECT_EQ(lastWriteTimeOf(out / "readme.txt"), kTime1) << how;
+        EXPECT_EQ(lastWriteTimeOf(out / "data.bin"), kTime2) << how << ": to the 100 ns";
+        EXPECT_EQ(lastWriteTimeOf(out / "empty"), kTime3) << how;
+    }
 }
 
 TEST_F(ArchiveCommandsTest, ExtractOnlyTheNamedEntries) {
@@ -276,22 +282,27 @@ TEST_F(ArchiveCommandsTest, ExtractOnlyTheNamedEntries) {
 
 TEST_F(ArchiveCommandsTest, ExtractKeepsExistingFilesUnlessForced) {
     const std::string path = pack("a.pak", sampleEntries());
-    fs::create_directory(dir / "out");
-    test::writeFile(dir / "out/readme.txt", "mine");
-    fs::create_directory(dir / "out/data.bin");
+    for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--no-sync"}}) {
+        fs::remove_all(dir / "out");
+        fs::create_directory(dir / "out");
+        test::writeFile(dir / "out/readme.txt", "mine");
+        fs::create_directory(dir / "out/data.bin");
 
-    const auto kept = extract(path);
-    EXPECT_EQ(kept.code, kExitError);
-    EXPECT_TRUE(contains(kept.err, "entry 1 \"readme.txt\": not extracted: a file of that name exists"))
-        << kept.err;
-    EXPECT_EQ(test::readFile(dir / "out/readme.txt"), bytesOf("mine"));
-    EXPECT_TRUE(fs::exists(dir / "out/empty")) << "the others are extracted";
+        const auto kept = extract(path, options);
+        EXPECT_EQ(kept.code, kExitError);
+        EXPECT_TRUE(contains(kept.err, "entry 1 \"readme.txt\": not extracted: a file of that name exists"))
+            << kept.err;
+        EXPECT_EQ(test::readFile(dir / "out/readme.txt"), bytesOf("mine"));
+        EXPECT_TRUE(fs::exists(dir / "out/empty")) << "the others are extracted";
 
-    const auto forced = extract(path, {"-f"});
-    EXPECT_EQ(forced.code, kExitError) << "a folder is never replaced";
-    EXPECT_TRUE(contains(forced.err, "a folder of that name exists")) << forced.err;
-    EXPECT_EQ(test::readFile(dir / "out/readme.txt"), bytesOf("hello world\n"));
-    EXPECT_TRUE(fs::is_directory(dir / "out/data.bin"));
+        std::vector<std::string> force = options;
+        force.push_back("-f");
+        const auto forced = extract(path, force);
+        EXPECT_EQ(forced.code, kExitError) << "a folder is never replaced";
+        EXPECT_TRUE(contains(forced.err, "a folder of that name exists")) << forced.err;
+        EXPECT_EQ(test::readFile(dir / "out/readme.txt"), bytesOf("hello world\n"));
+        EXPECT_TRUE(fs::is_directory(dir / "out/data.bin"));
+    }
 }
 
 TEST_F(ArchiveCommandsTest, ExtractRefusesNamesThatCouldLeaveTheFolder) {
@@ -402,14 +413,14 @@ TEST_F(ArchiveCommandsTest, ExtractAndTestSayAndWriteTheSameOnAnyNumberOfThreads
         std::string extractOut, extractErr, testOut, testErr;
         std::map<std::string, std::pair<Bytes, uint64_t>> files;
     };
-    const auto runWith = [&](unsigned threads) {
+    const auto runWith = [&](unsigned threads, bool sync) {
         fs::remove_all(out);
         fs::create_directory(out);
         test::writeFile(out / "file7.bin", "mine");
         platform::setLastWriteTime(platform::utf8ToUtf16((out / "file7.bin").string()), kTime3);
         Run run;
         std::ostringstream extractOut, extractErr, testOut, testErr;
-        ExtractRequest request{path, out.string(), {}, false, pluginFolder(), threads};
+        ExtractRequest request{path, out.string(), {}, false, pluginFolder(), threads, sync};
         run.extractCode = runExtractCommand(request, extractOut, extractErr);
         run.testCode = runTestCommand({path}, pluginFolder(), testOut, testErr, threads);
         run.extractOut = extractOut.str();
@@ -422,7 +433,7 @@ TEST_F(ArchiveCommandsTest, ExtractAndTestSayAndWriteTheSameOnAnyNumberOfThreads
         return run;
     };
 
-    const Run one = runWith(1);
+    const Run one = runWith(1, true);
     EXPECT_EQ(one.extractCode, kExitError) << "a file was not replaced";
     EXPECT_EQ(one.testCode, kExitFaults);
     EXPECT_EQ(one.files.size(), 24u - 2u) << "all but the damaged and the undecodable entry";
@@ -435,15 +446,17 @@ TEST_F(ArchiveCommandsTest, ExtractAndTestSayAndWriteTheSameOnAnyNumberOfThreads
         << one.extractErr;
     EXPECT_TRUE(contains(one.extractErr, "entry 12 \"file11.bin\": not extracted: the stored data decodes"))
         << one.extractErr;
-    for (const unsigned threads : {2u, 7u}) {
-        const Run many = runWith(threads);
-        EXPECT_EQ(many.extractCode, one.extractCode) << threads;
-        EXPECT_EQ(many.extractOut, one.extractOut) << threads;
-        EXPECT_EQ(many.extractErr, one.extractErr) << threads;
-        EXPECT_EQ(many.testCode, one.testCode) << threads;
-        EXPECT_EQ(many.testOut, one.testOut) << threads;
-        EXPECT_EQ(many.testErr, one.testErr) << threads;
-        EXPECT_TRUE(many.files == one.files) << threads << " threads wrote other files";
+    // Without the sync each file gets its name on the thread that wrote it.
+    for (const auto& [threads, sync] : {std::pair{2u, true}, {7u, true}, {1u, false}, {2u, false}, {7u, false}}) {
+        const Run many = runWith(threads, sync);
+        const std::string how = std::to_string(threads) + (sync ? " threads" : " threads, no sync");
+        EXPECT_EQ(many.extractCode, one.extractCode) << how;
+        EXPECT_EQ(many.extractOut, one.extractOut) << how;
+        EXPECT_EQ(many.extractErr, one.extractErr) << how;
+        EXPECT_EQ(many.testCode, one.testCode) << how;
+        EXPECT_EQ(many.testOut, one.testOut) << how;
+        EXPECT_EQ(many.testErr, one.testErr) << how;
+        EXPECT_TRUE(many.files == one.files) << how << " wrote other files";
     }
 }
 

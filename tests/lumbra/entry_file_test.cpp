@@ -81,29 +81,39 @@ TEST_F(EntryFileTest, ABatchWritesWhatTheOneFileWayWrites) {
         const Result reference = writeWith("reference", [&](const fs::path& target) {
             return writeEntryFile(nameOf(target), asSpan(c.bytes), kTime, c.replace);
         });
-        const Result batched = writeWith("batched", [&](const fs::path& target) {
-            EntryFileBatch batch(nameOf(target.parent_path()), c.replace);
-            batch.add(nameOf(target), asSpan(c.bytes), kTime);
-            const auto outcomes = batch.commit();
-            EXPECT_EQ(outcomes.size(), 1u) << c.what;
-            return outcomes.empty() ? EntryFileWrite::failed : outcomes.front();
-        });
-        EXPECT_TRUE(batched == reference) << c.what;
+        for (const auto sync : {EntryFileBatch::Sync::beforeNaming, EntryFileBatch::Sync::none}) {
+            const std::string way = sync == EntryFileBatch::Sync::none ? "unsynced" : "batched";
+            const Result batched = writeWith(way, [&](const fs::path& target) {
+                EntryFileBatch batch(nameOf(target.parent_path()), c.replace, sync);
+                batch.add(nameOf(target), asSpan(c.bytes), kTime);
+                const auto outcomes = batch.commit();
+                EXPECT_EQ(outcomes.size(), 1u) << c.what;
+                return outcomes.empty() ? EntryFileWrite::failed : outcomes.front();
+            });
+            EXPECT_TRUE(batched == reference) << c.what << ", " << way;
+        }
         EXPECT_EQ(reference.names, std::set<std::string>{"file.bin"}) << c.what;
         EXPECT_EQ(reference.contents, c.existing && !c.replace ? bytesOf(*c.existing) : c.bytes) << c.what;
     }
 }
 
-TEST_F(EntryFileTest, AFileThatAppearsBeforeTheBatchIsCommittedIsKept) {
-    const fs::path out = folder("out");
-    EntryFileBatch batch(nameOf(out), false);
-    batch.add(nameOf(out / "a.txt"), asSpan(bytesOf("ours")), kTime);
-    batch.add(nameOf(out / "b.txt"), asSpan(bytesOf("ours")), kTime);
-    test::writeFile(out / "a.txt", "theirs");
+// A batch that syncs names its files only at commit(), so a file may appear until then; one
+// that does not sync names each file as it is added.
+TEST_F(EntryFileTest, AFileThatAppearsBeforeItsNameIsGivenIsKept) {
+    for (const auto sync : {EntryFileBatch::Sync::beforeNaming, EntryFileBatch::Sync::none}) {
+        const bool namedAtOnce = sync == EntryFileBatch::Sync::none;
+        const fs::path out = folder(namedAtOnce ? "unsynced" : "synced");
+        EntryFileBatch batch(nameOf(out), false, sync);
+        if (namedAtOnce) test::writeFile(out / "a.txt", "theirs");
+        batch.add(nameOf(out / "a.txt"), asSpan(bytesOf("ours")), kTime);
+        batch.add(nameOf(out / "b.txt"), asSpan(bytesOf("ours")), kTime);
+        EXPECT_EQ(filesIn(out).contains("b.txt"), namedAtOnce);
+        if (!namedAtOnce) test::writeFile(out / "a.txt", "theirs");
 
-    EXPECT_EQ(batch.commit(), (std::vector{EntryFileWrite::targetExists, EntryFileWrite::written}));
-    EXPECT_EQ(test::readFile(out / "a.txt"), bytesOf("theirs"));
-    EXPECT_EQ(filesIn(out), (std::set<std::string>{"a.txt", "b.txt"}));
+        EXPECT_EQ(batch.commit(), (std::vector{EntryFileWrite::targetExists, EntryFileWrite::written}));
+        EXPECT_EQ(test::readFile(out / "a.txt"), bytesOf("theirs"));
+        EXPECT_EQ(filesIn(out), (std::set<std::string>{"a.txt", "b.txt"}));
+    }
 }
 
 TEST_F(EntryFileTest, ABatchLeftUncommittedLeavesNothing) {

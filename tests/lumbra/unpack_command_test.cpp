@@ -75,32 +75,38 @@ protected:
     }
 };
 
+// Without the sync only when the files reach the disk may differ, not what they hold.
 TEST_F(UnpackCommandTest, WritesEveryEntryTheListAndTheSettings) {
     const Bytes binary = test::randomBytes(1000, 3);
-    const auto run = unpack(pack({test::storeEntry("readme", "txt", bytesOf("hello\n"), kTime1),
-                                  test::notEntry("data", "bin", binary, kTime2),
-                                  test::storeEntry("empty", "", {}, kTime1),
-                                  test::storeEntry("\x8B\xC8\x83\x5C", "txt", bytesOf("j"), kTime2),
-                                  test::storeEntry("a, b", "t t", bytesOf("blank"), kTime1)}));
-    ASSERT_EQ(run.code, kExitSound) << run.err;
-    EXPECT_EQ(run.out, "unpacked 5 entries to " + out.string() + "\n");
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(textOf(out / "list.txt"),
-              "readme.txt,readme,txt,0,0,0\n"
-              "data.bin,data,bin,3,0,0\n"
-              "empty,empty,,0,0,0\n"
-              "曲ソ.txt,曲ソ,txt,0,0,0\n"
-              "\"a, b.t t\",\"a, b\",\"t t\",0,0,0\n");
-    EXPECT_EQ(textOf(out / "brimforge.ini"),
-              "[General]\nMaxFileCount=200\nLumbraManagerPluginDirectory=" +
-                  test::utf8Text(fs::absolute(dir / "plugins")) +
-                  "/\nEnableWarningOnAddFailed=1\n");
-    EXPECT_EQ(test::readFile(out / "data.bin"), binary) << "decoded";
-    EXPECT_EQ(test::readFile(out / "empty"), Bytes{});
-    for (const auto& [file, time] : std::vector<std::pair<std::string, uint64_t>>{
-             {"readme.txt", kTime1}, {"data.bin", kTime2}, {"曲ソ.txt", kTime2}, {"a, b.t t", kTime1}}) {
-        EXPECT_EQ(platform::lastWriteTime(platform::utf8ToUtf16(test::utf8Text(out / test::utf8Path(file)))),
-                  time) << file;
+    const std::string archive = pack({test::storeEntry("readme", "txt", bytesOf("hello\n"), kTime1),
+                                      test::notEntry("data", "bin", binary, kTime2),
+                                      test::storeEntry("empty", "", {}, kTime1),
+                                      test::storeEntry("\x8B\xC8\x83\x5C", "txt", bytesOf("j"), kTime2),
+                                      test::storeEntry("a, b", "t t", bytesOf("blank"), kTime1)});
+    for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--no-sync"}}) {
+        const std::string how = options.empty() ? "synced" : "not synced";
+        fs::remove_all(out);
+        const auto run = unpack(archive, options);
+        ASSERT_EQ(run.code, kExitSound) << how << ": " << run.err;
+        EXPECT_EQ(run.out, "unpacked 5 entries to " + out.string() + "\n") << how;
+        EXPECT_EQ(run.err, "") << how;
+        EXPECT_EQ(textOf(out / "list.txt"),
+                  "readme.txt,readme,txt,0,0,0\n"
+                  "data.bin,data,bin,3,0,0\n"
+                  "empty,empty,,0,0,0\n"
+                  "曲ソ.txt,曲ソ,txt,0,0,0\n"
+                  "\"a, b.t t\",\"a, b\",\"t t\",0,0,0\n");
+        EXPECT_EQ(textOf(out / "brimforge.ini"),
+                  "[General]\nMaxFileCount=200\nLumbraManagerPluginDirectory=" +
+                      test::utf8Text(fs::absolute(dir / "plugins")) +
+                      "/\nEnableWarningOnAddFailed=1\n");
+        EXPECT_EQ(test::readFile(out / "data.bin"), binary) << "decoded";
+        EXPECT_EQ(test::readFile(out / "empty"), Bytes{});
+        for (const auto& [file, time] : std::vector<std::pair<std::string, uint64_t>>{
+                 {"readme.txt", kTime1}, {"data.bin", kTime2}, {"曲ソ.txt", kTime2}, {"a, b.t t", kTime1}}) {
+            EXPECT_EQ(platform::lastWriteTime(platform::utf8ToUtf16(test::utf8Text(out / test::utf8Path(file)))),
+                      time) << file;
+        }
     }
 }
 

@@ -1,0 +1,54 @@
+// A byte vector that leaves the bytes it grows by unset and lies on large pages when it is large.
+//
+// Every buffer of this type is filled by a read or a decode right after it grows, so zeroing
+// it first would cost one more pass over memory. Filling fresh memory costs a page fault per
+// page, which on a virtual machine weighs as much as the copy itself; large pages cut the
+// faults of a large buffer by the ratio of the page sizes.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "platform/large_pages.h"
+
+namespace lumbra::archive {
+
+template <typename T>
+class UninitializedAllocator : public std::allocator<T> {
+public:
+    using std::allocator<T>::allocator;
+    template <typename U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+
+    T* allocate(size_t count) {
+        const size_t size = count * sizeof(T);
+        if (size < platform::kLargePageSize) return std::allocator<T>::allocate(count);
+        void* block = ::operator new(size, std::align_val_t{platform::kLargePageSize});
+        platform::preferLargePages(block, size);
+        return static_cast<T*>(block);
+    }
+
+    void deallocate(T* block, size_t count) {
+        const size_t size = count * sizeof(T);
+        if (size < platform::kLargePageSize) return std::allocator<T>::deallocate(block, count);
+        ::operator delete(block, size, std::align_val_t{platform::kLargePageSize});
+    }
+
+    template <typename U, typename... Arguments>
+    void construct(U* place, Arguments&&... arguments) {
+        if constexpr (sizeof...(Arguments) == 0) {
+            ::new (static_cast<void*>(place)) U;
+        } else {
+            ::new (static_cast<void*>(place)) U(std::forward<Arguments>(arguments)...);
+        }
+    }
+};
+
+using ByteBuffer = std::vector<std::byte, UninitializedAllocator<std::byte>>;
+
+}  // namespace lumbra::archive
