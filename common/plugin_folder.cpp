@@ -14,8 +14,6 @@ namespace {
 #endif
 constexpr std::u16string_view kInstalledFromProgram = LUMBRA_INSTALLED_PLUGIN_DIR_FROM_BIN;
 
-bool isSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
-
 bool isDirectory(const std::u16string& path) {
     return platform::pathKind(path) == platform::PathKind::directory;
 }
@@ -23,7 +21,7 @@ bool isDirectory(const std::u16string& path) {
 }  // namespace
 
 bool isAbsolutePath(std::u16string_view path) {
-    if (!path.empty() && isSeparator(path.front())) return true;
+    if (!path.empty() && isPathSeparator(path.front())) return true;
     const bool driveLetter = path.size() >= 2 && path[1] == u':' &&
                              ((path[0] >= u'A' && path[0] <= u'Z') ||
                               (path[0] >= u'a' && path[0] <= u'z'));

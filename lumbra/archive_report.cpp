@@ -2,12 +2,12 @@
 
 #include "lumbra/counted_noun.h"
 #include "lumbra/entry_names.h"
-#include "lumbra/paths.h"
+#include "platform/utf16.h"
 
 namespace lumbra::cli {
 
 std::optional<OpenedArchive> openArchive(const std::string& path, std::ostream& err) {
-    auto source = archive::FileSource::open(toPath(path));
+    auto source = archive::FileSource::open(platform::utf8ToUtf16(path));
     if (!source) {
         err << "lumbra: " << path << ": cannot open it as a file\n";
         return std::nullopt;

@@ -4,7 +4,7 @@
 
 namespace lumbra::cli {
 
-BackgroundSync::BackgroundSync(std::string folder, uint64_t bytes)
+BackgroundSync::BackgroundSync(std::u16string folder, uint64_t bytes)
     : folder_(std::move(folder)), step_(bytes), thread_([this] { run(); }) {}
 
 BackgroundSync::~BackgroundSync() {

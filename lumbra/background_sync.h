@@ -13,10 +13,10 @@ namespace lumbra::cli {
 // started early, on its own thread, the disk works while the program goes on decoding and
 // writing, and the final sync finds little left to do. These syncs promise nothing: the final
 // one alone makes the files durable. Each time `bytes` more were written it starts another
-// sync of the file system that holds the folder (a native path, as syncFileSystem takes it).
+// sync of the file system that holds the folder.
 class BackgroundSync {
 public:
-    BackgroundSync(std::string folder, uint64_t bytes);
+    BackgroundSync(std::u16string folder, uint64_t bytes);
     ~BackgroundSync();  // waits for a sync under way
 
     BackgroundSync(const BackgroundSync&) = delete;
@@ -28,7 +28,7 @@ public:
 private:
     void run();
 
-    const std::string folder_;
+    const std::u16string folder_;
     const uint64_t step_;
     std::mutex mutex_;
     std::condition_variable wake_;

@@ -38,14 +38,7 @@ bool isWide(char32_t c) {
 size_t displayWidth(std::string_view utf8) {
     const std::u16string text = platform::utf8ToUtf16(utf8);
     size_t width = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        }
-        width += isWide(c) ? 2 : 1;
-    }
+    for (size_t i = 0; i < text.size();) width += isWide(platform::nextCodePoint(text, i)) ? 2 : 1;
     return width;
 }
 

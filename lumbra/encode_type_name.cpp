@@ -1,17 +1,15 @@
 #include "lumbra/encode_type_name.h"
 
-#include "lumbra/plugin.h"
+#include "common/encode_type_names.h"
+#include "platform/utf16.h"
 
 namespace lumbra::cli {
 
 std::string encodeTypeName(int32_t encodeType) {
-    switch (encodeType) {
-        case LB_ENCODE_STORE: return "Store";
-        case LB_ENCODE_QUENZA: return "Quenza";
-        case LB_ENCODE_FENNICK: return "Fennick";
-        case LB_ENCODE_NOT: return "Not";
-        default: return "Unknown (" + std::to_string(encodeType) + ")";
+    if (const auto name = knownEncodeTypeName(encodeType, u"Store")) {
+        return platform::utf16ToUtf8(*name);
     }
+    return "Unknown (" + std::to_string(encodeType) + ")";
 }
 
 }  // namespace lumbra::cli

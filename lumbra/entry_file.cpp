@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/file_status.h"
-#include "platform/text_encoding.h"
 
 namespace lumbra::cli {
 namespace {
@@ -22,9 +21,7 @@ constexpr uint64_t kBackgroundSyncBytes = 16u << 20;
 // (nothing is then left behind).
 std::optional<ReplacingFile> writtenTemporary(const std::u16string& path,
                                               std::span<const std::byte> bytes) {
-    const auto native = platform::toNativePath(path);
-    if (!native) return std::nullopt;
-    auto file = ReplacingFile::create(*native);
+    auto file = ReplacingFile::create(path);
     if (!file || !file->write(bytes)) return std::nullopt;
     return file;
 }
@@ -64,9 +61,7 @@ EntryFileWrite writeEntryFile(const std::u16string& path, std::span<const std::b
 EntryFileBatch::EntryFileBatch(std::u16string folder, bool replaceExisting, Sync sync)
     : folder_(std::move(folder)), replaceExisting_(replaceExisting), sync_(sync) {
     if (sync_ == Sync::none) return;
-    if (const auto native = platform::toNativePath(folder_)) {
-        backgroundSync_ = std::make_unique<BackgroundSync>(*native, kBackgroundSyncBytes);
-    }
+    backgroundSync_ = std::make_unique<BackgroundSync>(folder_, kBackgroundSyncBytes);
 }
 
 StagedEntryFile EntryFileBatch::stage(const std::u16string& path, std::span<const std::byte> bytes,
@@ -99,8 +94,7 @@ bool EntryFileBatch::full() const {
 
 std::vector<EntryFileWrite> EntryFileBatch::commit() {
     const bool waiting = std::ranges::any_of(pending_, [](const Pending& file) { return file.staged.file.has_value(); });
-    const auto folder = platform::toNativePath(folder_);
-    const bool durable = !waiting || (folder && platform::syncFileSystem(*folder));
+    const bool durable = !waiting || platform::syncFileSystem(folder_);
     std::vector<EntryFileWrite> outcomes;
     outcomes.reserve(pending_.size());
     for (Pending& file : pending_) {

@@ -86,7 +86,7 @@ private:
     std::u16string folder_;
     bool replaceExisting_;
     Sync sync_;
-    std::unique_ptr<BackgroundSync> backgroundSync_;  // none when the folder has no native name
+    std::unique_ptr<BackgroundSync> backgroundSync_;  // none without syncs
     std::vector<Pending> pending_;
     uint64_t pendingBytes_ = 0;
 };

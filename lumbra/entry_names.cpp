@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/case_folding.h"
+#include "common/path_parts.h"
 #include "platform/text_encoding.h"
 #include "platform/utf16.h"
 
@@ -17,16 +18,16 @@ std::string storedName(const archive::ArchiveEntry& entry) {
     return name;
 }
 
-char16_t asciiUpper(char16_t c) { return (c >= u'a' && c <= u'z') ? c - (u'a' - u'A') : c; }
-
+// Windows takes these names for devices in any letter case. The one folding rule serves: no
+// letter beyond ASCII folds onto an ASCII one.
 bool isDeviceName(std::u16string_view fileName) {
     std::u16string base(fileName.substr(0, fileName.find(u'.')));
     while (!base.empty() && base.back() == u' ') base.pop_back();
-    std::transform(base.begin(), base.end(), base.begin(), asciiUpper);
-    static constexpr std::array<std::u16string_view, 6> kDevices{u"CON", u"PRN", u"AUX",
-                                                                 u"NUL", u"CONIN$", u"CONOUT$"};
+    std::transform(base.begin(), base.end(), base.begin(), foldCase);
+    static constexpr std::array<std::u16string_view, 6> kDevices{u"con", u"prn", u"aux",
+                                                                 u"nul", u"conin$", u"conout$"};
     if (std::find(kDevices.begin(), kDevices.end(), base) != kDevices.end()) return true;
-    return base.size() == 4 && (base.starts_with(u"COM") || base.starts_with(u"LPT")) &&
+    return base.size() == 4 && (base.starts_with(u"com") || base.starts_with(u"lpt")) &&
            base[3] >= u'1' && base[3] <= u'9';
 }
 
@@ -39,7 +40,7 @@ std::string refusalOf(std::u16string_view fileName) {
     const auto has = [&](auto predicate) {
         return std::any_of(fileName.begin(), fileName.end(), predicate);
     };
-    if (has([](char16_t c) { return c == u'/' || c == u'\\'; })) {
+    if (has([](char16_t c) { return isPathSeparator(c); })) {
         return "its name contains a path separator";
     }
     if (has([](char16_t c) { return c == u':'; })) return "its name contains a colon";

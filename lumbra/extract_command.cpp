@@ -1,23 +1,23 @@
 #include "lumbra/extract_command.h"
 
-#include <filesystem>
 #include <map>
 #include <set>
+
+#include "common/path_parts.h"
 
 #include "lumbra/archive_report.h"
 #include "lumbra/counted_noun.h"
 #include "lumbra/entry_decoding.h"
 #include "lumbra/entry_file.h"
 #include "lumbra/entry_names.h"
-#include "lumbra/paths.h"
+#include "lumbra/output_folder.h"
 #include "lumbra/plugin_session.h"
-#include "platform/text_encoding.h"
+#include "platform/file_status.h"
 #include "platform/utf16.h"
 
 namespace lumbra::cli {
 namespace {
 
-namespace fs = std::filesystem;
 using archive::ArchiveEntry;
 
 // The entries the request names, or all; a name that matches nothing is a usage error. Names
@@ -58,7 +58,7 @@ public:
           batch_(folder_, request.overwrite,
                  request.sync ? EntryFileBatch::Sync::beforeNaming : EntryFileBatch::Sync::none),
           staged_(archive.index.entries.size()) {
-        if (!folder_.empty() && folder_.back() != u'/' && folder_.back() != u'\\') folder_ += u'/';
+        if (!folder_.empty() && !isPathSeparator(folder_.back())) folder_ += u'/';
     }
 
     ExitCode run(const std::set<uint32_t>& chosen) {
@@ -93,12 +93,12 @@ private:
             return refuse(entry, kExitFaults, "an earlier entry has the same name");
         }
         const std::u16string target = folder_ + name.fileName;
-        const auto native = platform::toNativePath(target);
-        if (!native) return refuse(entry, kExitFaults, "the file system cannot name it");
-        std::error_code error;
-        const fs::file_status status = fs::symlink_status(fs::path(*native), error);
-        if (fs::is_directory(status)) return refuse(entry, kExitError, "a folder of that name exists");
-        if (fs::exists(status) && !request_.overwrite) {
+        // A link is never followed: -f replaces the link itself, and a dangling one is there.
+        const platform::EntryKind existing = platform::entryKind(target);
+        if (existing == platform::EntryKind::folder) {
+            return refuse(entry, kExitError, "a folder of that name exists");
+        }
+        if (existing != platform::EntryKind::none && !request_.overwrite) {
             return refuse(entry, kExitError, "a file of that name exists (-f replaces it)");
         }
         targets_[entry.index] = target;

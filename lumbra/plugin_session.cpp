@@ -1,5 +1,6 @@
 #include "lumbra/plugin_session.h"
 
+#include "common/path_parts.h"
 #include "lumbra/command_line.h"
 #include "lumbra/manager.h"
 #include "platform/utf16.h"
@@ -36,7 +37,7 @@ uint32_t pluginCount() {
 
 std::string asDirectoryPrefix(std::string_view directory) {
     std::string prefix(directory);
-    if (!prefix.empty() && prefix.back() != '/' && prefix.back() != '\\') prefix += '/';
+    if (!prefix.empty() && !isPathSeparator(prefix.back())) prefix += '/';
     return prefix;
 }
 

@@ -1,12 +1,12 @@
 #include "lumbra/unpack_command.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 #include <stdexcept>
 #include <vector>
 
 #include "common/case_folding.h"
+#include "common/path_parts.h"
 #include "lumbra/archive_report.h"
 #include "lumbra/encode_level.h"
 #include "lumbra/encode_type_name.h"
@@ -15,18 +15,19 @@
 #include "lumbra/entry_names.h"
 #include "lumbra/file_time_text.h"
 #include "lumbra/manager.h"
-#include "lumbra/paths.h"
+#include "lumbra/output_folder.h"
 #include "lumbra/plugin_session.h"
 #include "lumbra/rebuild_files.h"
 #include "lumbra/unpack_names.h"
+#include "platform/directory_listing.h"
 #include "platform/file_status.h"
+#include "platform/path_resolution.h"
 #include "platform/text_encoding.h"
 #include "platform/utf16.h"
 
 namespace lumbra::cli {
 namespace {
 
-namespace fs = std::filesystem;
 using archive::ArchiveEntry;
 
 bool decodable(const ArchiveEntry& entry) {
@@ -216,10 +217,8 @@ private:
     // Absolute, so that the settings work wherever the folder is and whatever the tool takes a
     // relative plug-in folder to be relative to.
     std::string absolutePluginDirectory() const {
-        const fs::path given = toPath(request_.pluginDirectory);
-        std::error_code error;
-        const fs::path absolute = fs::absolute(given, error);
-        return asDirectoryPrefix(toText(error ? given : absolute));
+        const std::u16string given = platform::utf8ToUtf16(request_.pluginDirectory);
+        return asDirectoryPrefix(platform::utf16ToUtf8(platform::absolutePath(given)));
     }
 
     void writeText(const char16_t* fileName, const std::string& text) {
@@ -288,19 +287,34 @@ void findDecodingFaults(OpenedArchive& archive, std::ostream& err) {
 
 std::string outputFolderOf(const UnpackRequest& request) {
     if (!request.outputDirectory.empty()) return request.outputDirectory;
-    const std::string stem = toText(toPath(request.archivePath).stem());
+    const std::string stem =
+        platform::utf16ToUtf8(stemOf(platform::utf8ToUtf16(request.archivePath)));
     if (stem.empty() || stem == "." || stem == "..") {
         throw std::runtime_error("no folder name comes from " + request.archivePath + "; -o names one");
     }
     return stem;
 }
 
+bool isEmptyFolder(const std::string& folder) {
+    const auto entries =
+        platform::listDirectory(platform::utf8ToUtf16(asDirectoryPrefix(folder)), u"*");
+    return std::ranges::all_of(entries, [](const platform::DirectoryEntry& entry) {
+        return entry.name == u"." || entry.name == u"..";
+    });
+}
+
 // A folder that holds something takes the files only when -f allows it.
 bool folderMayTakeFiles(const std::string& folder, bool force, std::ostream& err) {
-    std::error_code error;
-    const fs::path path = toPath(folder);
-    if (force || !fs::exists(path, error)) return true;
-    if (fs::is_directory(path, error) && fs::is_empty(path, error)) return true;
+    if (force) return true;
+    switch (platform::pathKind(platform::utf8ToUtf16(folder))) {
+        case platform::PathKind::missing:
+            return true;
+        case platform::PathKind::directory:
+            if (isEmptyFolder(folder)) return true;
+            break;
+        case platform::PathKind::file:
+            break;
+    }
     err << "lumbra: " << folder << " exists and is not an empty folder (-f unpacks into it)\n";
     return false;
 }

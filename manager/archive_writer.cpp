@@ -7,6 +7,7 @@
 #include "common/archive_format.h"
 #include "common/little_endian.h"
 #include "platform/replacing_file.h"
+#include "platform/text_encoding.h"
 
 namespace lumbra::manager {
 namespace {
@@ -76,7 +77,11 @@ bool writeBody(ChecksummedSink& sink, const ArchiveHeader& header,
 
 bool writeArchive(std::string_view path, const ArchiveHeader& header,
                   std::span<const PackerSlot> slots, HashSlots& hashes) {
-    auto file = platform::ReplacingFile::create(path);
+    // The caller's 8-bit path names the file in the system's 8-bit form; bytes that form does
+    // not define would name some other file.
+    const auto widePath = platform::fromNativePath(path);
+    if (!widePath) return false;
+    auto file = platform::ReplacingFile::create(*widePath);
     if (!file) return false;
     ChecksummedSink sink(*file, hashes);
     if (!writeBody(sink, header, slots) || !sink.flush()) return false;

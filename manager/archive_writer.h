@@ -17,10 +17,10 @@ struct ArchiveHeader {
     uint32_t entryCount;
 };
 
-// Writes the archive so that path holds it complete or is left as it was. The running CRC
-// goes through hash slot 1, set to 0xFFFF once the file exists; on success it holds the CRC
-// written at the end. False when the file cannot be created, a slot has stored bytes but no
-// data, or a write or the close fails.
+// Writes the archive so that path (8-bit, as platform::toNativePath forms it) holds it complete
+// or is left as it was. The running CRC goes through hash slot 1, set to 0xFFFF once the file
+// exists; on success it holds the CRC written at the end. False when the file cannot be
+// created, a slot has stored bytes but no data, or a write or the close fails.
 bool writeArchive(std::string_view path, const ArchiveHeader& header,
                   std::span<const PackerSlot> slots, HashSlots& hashes);
 

@@ -13,8 +13,8 @@ struct DirectoryEntry {
 };
 
 // The entries of directoryPrefix (empty for the current directory, else ending in a
-// separator) whose names match pattern ('*' and '?', ASCII case ignored as on Windows file
-// systems), in the order the system lists them. Empty when nothing matches or the directory
+// separator) whose names match pattern ('*' and '?', letter case ignored as Windows file
+// systems ignore it, by the programs' one folding rule), in the order the system lists them. Empty when nothing matches or the directory
 // cannot be read.
 std::vector<DirectoryEntry> listDirectory(std::u16string_view directoryPrefix,
                                           std::u16string_view pattern);

@@ -13,6 +13,13 @@ enum class PathKind { missing, file, directory };
 // path that cannot be looked up) is `missing`.
 PathKind pathKind(std::u16string_view path);
 
+enum class EntryKind { none, folder, other };
+
+// What the directory entry at path is itself, a final link not followed: a link, even one
+// whose target is gone, is `other`, as is every other entry that is no folder. `none` when
+// nothing is there or the path cannot be looked up.
+EntryKind entryKind(std::u16string_view path);
+
 // The last-write time of the path's directory entry as a Windows file time: 100 ns units
 // since 1601-01-01 UTC, no time-zone conversion. nullopt when nothing matches the path.
 std::optional<uint64_t> lastWriteTime(std::u16string_view path);

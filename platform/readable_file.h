@@ -1,4 +1,4 @@
-// A file opened for reading whole, closed when the object goes away.
+// A file opened for reading, whole or at any offset, closed when the object goes away.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +27,11 @@ public:
 
     // Fills all of buffer from the current position; false on an error or an early end.
     bool readExactly(std::span<std::byte> buffer);
+
+    // Fills all of buffer from offset; false on an error or an early end. Such reads share no
+    // position, so several threads may read one file at once; the position that readExactly
+    // goes on from is not kept (Windows moves it).
+    bool readAt(uint64_t offset, std::span<std::byte> buffer) const;
 
 private:
     // A file descriptor or a Windows file handle; kNoFile (-1 on both) once moved from.

@@ -17,9 +17,8 @@ namespace lumbra::platform {
 
 class ReplacingFile {
 public:
-    // targetPath is 8-bit text in the process's code page (on Linux, the file system's bytes).
-    // nullopt when the temporary file cannot be created.
-    static std::optional<ReplacingFile> create(std::string_view targetPath);
+    // nullopt when the temporary file cannot be created (or the file system cannot name it).
+    static std::optional<ReplacingFile> create(std::u16string_view targetPath);
 
     ReplacingFile(ReplacingFile&& other) noexcept;
     ReplacingFile& operator=(ReplacingFile&&) = delete;
@@ -63,10 +62,10 @@ private:
     NativePath temporary_;
 };
 
-// Makes every finished file on the file system that holds folder (a native path, as
-// ReplacingFile::create takes) durable, so that no commit after it can put a name on bytes a
-// power failure would lose. False when the system reports an error.
-bool syncFileSystem(std::string_view folder);
+// Makes every finished file on the file system that holds folder (empty: the current folder)
+// durable, so that no commit after it can put a name on bytes a power failure would lose. False
+// when the system reports an error.
+bool syncFileSystem(std::u16string_view folder);
 
 // The suffix that makes a temporary file's name beside its target: different for every call
 // in this process and, by a random part, from other processes' (creation still refuses an

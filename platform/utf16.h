@@ -11,6 +11,13 @@ namespace lumbra::platform {
 // code point beyond U+10FFFF.
 bool isValidUtf8(std::string_view text);
 std::u16string utf8ToUtf16(std::string_view text);
+
+// The code point at text[i], a surrogate pair taken whole, moving i past it. A lone surrogate
+// comes back as it is, for the caller to refuse or replace.
+char32_t nextCodePoint(std::u16string_view text, size_t& i);
+// True when no surrogate stands alone: every code unit belongs to a character.
+bool isValidUtf16(std::u16string_view text);
+
 std::string utf16ToUtf8(std::u16string_view text);
 
 }  // namespace lumbra::platform

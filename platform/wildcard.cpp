@@ -1,18 +1,14 @@
+#include "common/case_folding.h"
 #include "platform/directory_listing.h"
 
 namespace lumbra::platform {
-namespace {
-
-char16_t foldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? c + (u'a' - u'A') : c; }
-
-}  // namespace
 
 bool matchesWildcard(std::u16string_view name, std::u16string_view pattern) {
     // Iterative glob with single-star backtracking: linear enough for file names.
     size_t n = 0, p = 0, starP = std::u16string_view::npos, starN = 0;
     while (n < name.size()) {
         if (p < pattern.size() &&
-            (pattern[p] == u'?' || foldAscii(pattern[p]) == foldAscii(name[n]))) {
+            (pattern[p] == u'?' || foldCase(pattern[p]) == foldCase(name[n]))) {
             ++n, ++p;
         } else if (p < pattern.size() && pattern[p] == u'*') {
             starP = p++;

@@ -21,23 +21,14 @@ bool MemorySource::readInside(uint64_t offset, std::span<std::byte> buffer) {
     return true;
 }
 
-std::optional<FileSource> FileSource::open(const std::filesystem::path& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-    const uint64_t size = std::filesystem::file_size(path, error);
-    if (error) return std::nullopt;
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream) return std::nullopt;
-    return FileSource(std::move(stream), size);
+std::optional<FileSource> FileSource::open(std::u16string_view path) {
+    auto file = platform::ReadableFile::open(path);
+    if (!file) return std::nullopt;
+    return FileSource(std::move(*file));
 }
 
 bool FileSource::readInside(uint64_t offset, std::span<std::byte> buffer) {
-    std::lock_guard lock(*streamInUse_);
-    stream_.clear();
-    stream_.seekg(static_cast<std::streamoff>(offset));
-    stream_.read(reinterpret_cast<char*>(buffer.data()),
-                 static_cast<std::streamsize>(buffer.size()));
-    return stream_.gcount() == static_cast<std::streamsize>(buffer.size());
+    return file_.readAt(offset, buffer);
 }
 
 }  // namespace lumbra::archive

@@ -3,13 +3,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <string_view>
+
+#include "platform/readable_file.h"
 
 namespace lumbra::archive {
 
@@ -46,18 +45,17 @@ private:
 
 class FileSource final : public ByteSource {
 public:
-    // nullopt when path is not a regular file that can be opened for reading.
-    static std::optional<FileSource> open(const std::filesystem::path& path);
+    // nullopt when path (UTF-16) is not a regular file that can be opened for reading.
+    static std::optional<FileSource> open(std::u16string_view path);
 
-    uint64_t size() const override { return size_; }
+    // The file's length when it was opened.
+    uint64_t size() const override { return file_.size(); }
 
 private:
-    FileSource(std::ifstream stream, uint64_t size) : stream_(std::move(stream)), size_(size) {}
+    explicit FileSource(platform::ReadableFile file) : file_(std::move(file)) {}
     bool readInside(uint64_t offset, std::span<std::byte> buffer) override;
 
-    std::unique_ptr<std::mutex> streamInUse_ = std::make_unique<std::mutex>();  // one position
-    std::ifstream stream_;
-    uint64_t size_;
+    platform::ReadableFile file_;
 };
 
 }  // namespace lumbra::archive

@@ -4,7 +4,8 @@
 #include <memory>
 
 #include "platform/directory_listing.h"
-#include "platform/linux/native_path.h"
+#include "platform/text_encoding.h"
+#include "platform/utf16.h"
 
 namespace lumbra::platform {
 namespace {
@@ -23,13 +24,15 @@ std::vector<DirectoryEntry> listDirectory(std::u16string_view directoryPrefix,
                                           std::u16string_view pattern) {
     // The prefix is a plain prefix of the search pattern, as on Windows: whatever follows its
     // last separator narrows the names rather than naming a directory.
-    const std::string prefix = nativePath(directoryPrefix);
+    std::vector<DirectoryEntry> entries;
+    const auto native = toNativePath(directoryPrefix);
+    if (!native) return entries;
+    const std::string& prefix = *native;
     const size_t cut = prefix.rfind('/');
     const std::string directory = cut == std::string::npos ? "" : prefix.substr(0, cut + 1);
     const std::u16string namePattern =
         utf8ToUtf16(prefix.substr(directory.size())) + std::u16string(pattern);
 
-    std::vector<DirectoryEntry> entries;
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(directory.empty() ? "." : directory.c_str()),
                                             closedir);
     if (!dir) return entries;

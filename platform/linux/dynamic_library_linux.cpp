@@ -1,12 +1,14 @@
 #include <dlfcn.h>
 
 #include "platform/dynamic_library.h"
-#include "platform/linux/native_path.h"
+#include "platform/text_encoding.h"
 
 namespace lumbra::platform {
 
 std::optional<DynamicLibrary> DynamicLibrary::open(std::u16string_view path) {
-    std::string native = nativePath(path);
+    const auto converted = toNativePath(path);
+    if (!converted || converted->empty()) return std::nullopt;
+    std::string native = *converted;
     // Without a slash dlopen would search the library paths instead of the current folder.
     if (native.find('/') == std::string::npos) native.insert(0, "./");
     // RTLD_LOCAL keeps one plug-in's symbols from satisfying another's: every plug-in exports

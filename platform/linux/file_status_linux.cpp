@@ -8,11 +8,15 @@
 namespace lumbra::platform {
 namespace {
 
-std::optional<struct stat> statPath(std::u16string_view path) {
+enum class FinalLink { follow, keep };
+
+std::optional<struct stat> statPath(std::u16string_view path, FinalLink finalLink = FinalLink::follow) {
     const auto native = toNativePath(path);
     if (!native || native->empty()) return std::nullopt;
     struct stat info {};
-    if (::stat(native->c_str(), &info) != 0) return std::nullopt;
+    const int result = finalLink == FinalLink::follow ? ::stat(native->c_str(), &info)
+                                                      : ::lstat(native->c_str(), &info);
+    if (result != 0) return std::nullopt;
     return info;
 }
 
@@ -23,6 +27,12 @@ PathKind pathKind(std::u16string_view path) {
     if (!info) return PathKind::missing;
     if (S_ISDIR(info->st_mode)) return PathKind::directory;
     return S_ISREG(info->st_mode) ? PathKind::file : PathKind::missing;
+}
+
+EntryKind entryKind(std::u16string_view path) {
+    const auto info = statPath(path, FinalLink::keep);
+    if (!info) return EntryKind::none;
+    return S_ISDIR(info->st_mode) ? EntryKind::folder : EntryKind::other;
 }
 
 std::optional<uint64_t> lastWriteTime(std::u16string_view path) {

@@ -37,6 +37,18 @@ bool ReadableFile::readExactly(std::span<std::byte> buffer) {
     return true;
 }
 
+bool ReadableFile::readAt(uint64_t offset, std::span<std::byte> buffer) const {
+    while (!buffer.empty()) {
+        const ssize_t got = ::pread(static_cast<int>(file_), buffer.data(), buffer.size(),
+                                    static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        buffer = buffer.subspan(static_cast<size_t>(got));
+        offset += static_cast<uint64_t>(got);
+    }
+    return true;
+}
+
 namespace {
 
 class OpenDescriptor {

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "platform/replacing_file.h"
+#include "platform/text_encoding.h"
 
 namespace lumbra::platform {
 namespace {
@@ -23,9 +24,10 @@ int renameWithoutReplacing(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-std::optional<ReplacingFile> ReplacingFile::create(std::string_view targetPath) {
-    if (targetPath.empty()) return std::nullopt;
-    std::string target(targetPath);
+std::optional<ReplacingFile> ReplacingFile::create(std::u16string_view targetPath) {
+    auto native = toNativePath(targetPath);
+    if (!native || native->empty()) return std::nullopt;
+    std::string target = std::move(*native);
     for (int attempt = 0; attempt < 16; ++attempt) {
         std::string temporary = target + temporaryFileSuffix();
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -86,8 +88,10 @@ ReplacingFile::Commit ReplacingFile::commit(ExistingTarget existing) {
     return Commit::done;
 }
 
-bool syncFileSystem(std::string_view folder) {
-    const std::string path(folder.empty() ? "." : folder);
+bool syncFileSystem(std::u16string_view folder) {
+    const auto native = toNativePath(folder);
+    if (!native) return false;
+    const std::string path = native->empty() ? "." : *native;
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool synced = ::syncfs(fd) == 0;

@@ -1,5 +1,6 @@
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -78,19 +79,6 @@ CodePageConverters& converters() {
     return current;
 }
 
-bool hasLoneSurrogate(std::u16string_view text) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 std::optional<std::string> unknownArchiveCodePage() {
@@ -100,7 +88,7 @@ std::optional<std::string> unknownArchiveCodePage() {
 }
 
 std::optional<std::string> toArchiveCodePage(std::u16string_view text) {
-    if (hasLoneSurrogate(text)) return std::nullopt;
+    if (!isValidUtf16(text)) return std::nullopt;
     auto& pair = converters();
     if (!pair.fromUtf8->valid()) return std::nullopt;
     return pair.fromUtf8->convert(utf16ToUtf8(text), std::nullopt);
@@ -113,8 +101,15 @@ std::u16string fromArchiveCodePage(std::string_view text) {
 }
 
 std::optional<std::string> toNativePath(std::u16string_view path) {
-    if (hasLoneSurrogate(path)) return std::nullopt;
-    return utf16ToUtf8(path);
+    if (!isValidUtf16(path)) return std::nullopt;
+    std::string native = utf16ToUtf8(path);
+    std::ranges::replace(native, '\\', '/');
+    return native;
+}
+
+std::optional<std::u16string> fromNativePath(std::string_view path) {
+    if (!isValidUtf8(path)) return std::nullopt;
+    return utf8ToUtf16(path);
 }
 
 }  // namespace lumbra::platform

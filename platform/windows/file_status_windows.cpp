@@ -19,6 +19,15 @@ PathKind pathKind(std::u16string_view path) {
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::directory : PathKind::file;
 }
 
+EntryKind entryKind(std::u16string_view path) {
+    if (path.empty() || hasWildcard(path)) return EntryKind::none;
+    // The attributes are the entry's own: a link to a folder is a folder with a reparse point.
+    const DWORD attributes = GetFileAttributesW(windows::wideFromUtf16(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return EntryKind::none;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return EntryKind::other;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::folder : EntryKind::other;
+}
+
 std::optional<uint64_t> lastWriteTime(std::u16string_view path) {
     if (path.empty() || hasWildcard(path)) return std::nullopt;
     // The time of the directory entry, as the product has always taken it, not of an open file.

@@ -53,6 +53,22 @@ bool ReadableFile::readExactly(std::span<std::byte> buffer) {
     return true;
 }
 
+bool ReadableFile::readAt(uint64_t offset, std::span<std::byte> buffer) const {
+    while (!buffer.empty()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(buffer.size(), 1u << 30));
+        // On a handle opened for synchronous reads the offset is taken from here rather than
+        // from the handle's own position.
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD got = 0;
+        if (!ReadFile(handleOf(file_), buffer.data(), chunk, &got, &at) || got == 0) return false;
+        buffer = buffer.subspan(got);
+        offset += got;
+    }
+    return true;
+}
+
 // Windows has no path for a pipe that a shell hands over, so only files are read.
 std::optional<std::string> readWholeFileOrStream(std::u16string_view path, uint64_t maxBytes,
                                                  const std::function<void()>& /*beforeWaiting*/) {

@@ -12,12 +12,9 @@ HANDLE handleOf(std::intptr_t file) { return reinterpret_cast<HANDLE>(file); }
 
 }  // namespace
 
-std::optional<ReplacingFile> ReplacingFile::create(std::string_view targetPath) {
+std::optional<ReplacingFile> ReplacingFile::create(std::u16string_view targetPath) {
     if (targetPath.empty()) return std::nullopt;
-    // The "A" path is text in the process's ANSI code page, as every 8-bit path is on Windows.
-    const auto wideTarget = windows::wideFromAnsi(targetPath);
-    if (!wideTarget) return std::nullopt;
-    std::wstring target = std::move(*wideTarget);
+    std::wstring target = windows::wideFromUtf16(targetPath);
     for (int attempt = 0; attempt < 16; ++attempt) {
         const std::string suffix = temporaryFileSuffix();  // ASCII
         std::wstring temporary = target + std::wstring(suffix.begin(), suffix.end());
@@ -97,6 +94,6 @@ ReplacingFile::Commit ReplacingFile::commit(ExistingTarget existing) {
 }
 
 // finishWriting flushed every file already.
-bool syncFileSystem(std::string_view) { return true; }
+bool syncFileSystem(std::u16string_view) { return true; }
 
 }  // namespace lumbra::platform

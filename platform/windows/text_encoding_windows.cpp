@@ -39,4 +39,10 @@ std::optional<std::string> toNativePath(std::u16string_view path) {
     return windows::ansiFromWide(windows::wideFromUtf16(path));
 }
 
+std::optional<std::u16string> fromNativePath(std::string_view path) {
+    const auto wide = windows::wideFromAnsi(path);
+    if (!wide) return std::nullopt;
+    return windows::utf16FromWide(*wide);
+}
+
 }  // namespace lumbra::platform

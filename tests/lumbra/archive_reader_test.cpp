@@ -261,15 +261,15 @@ TEST(ArchiveReaderEdgeTest, KeepsTheFirstThousandFaultsAndCountsTheRest) {
 TEST(FileSourceTest, OpensRegularFilesOnly) {
     test::TempDir dir;
     test::writeFile(dir / "file.pak", "Lumbra");
-    auto source = FileSource::open(dir / "file.pak");
+    auto source = FileSource::open((dir / "file.pak").u16string());
     ASSERT_TRUE(source.has_value());
     EXPECT_EQ(source->size(), 6u);
     std::array<std::byte, 3> bytes{};
     source->read(3, bytes);
     EXPECT_EQ(std::to_integer<char>(bytes[0]), 'b');
     EXPECT_THROW(source->read(4, bytes), ReadError) << "past the end";
-    EXPECT_FALSE(FileSource::open(dir / "missing.pak").has_value());
-    EXPECT_FALSE(FileSource::open(dir.path()).has_value());
+    EXPECT_FALSE(FileSource::open((dir / "missing.pak").u16string()).has_value());
+    EXPECT_FALSE(FileSource::open(dir.path().u16string()).has_value());
 }
 
 }  // namespace

@@ -134,6 +134,32 @@ TEST_F(LumbraProgramTest, ACopiedProgramUsesItsOwnPluginFolderAndNeverTheCurrent
     EXPECT_TRUE(plantedPluginRanIn(work));
 }
 
+// Names that the ANSI code page of a Japanese Windows cannot hold (U+00E9, U+4E02) must reach
+// the program whole and be opened, made and written as they are.
+TEST_F(LumbraProgramTest, HandlesFileNamesOutsideTheAnsiCodePage) {
+    const std::string name = "caf\u00E9 \u4E02";
+    const fs::path folder = dir.path() / utf8Path(name);
+    // The manager's "A" writer cannot name such a file: the archive is renamed after.
+    packArchive(dir / "made.pak", {notEntry("a", "txt", bytesOf("abc"), 133500000000000000)});
+    fs::rename(dir / "made.pak", dir.path() / utf8Path(name + ".pak"));
+
+    const auto listed = lumbra({"list", name + ".pak"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.standardError;
+    EXPECT_TRUE(contains(listed.standardOutput, "a.txt")) << listed.standardOutput;
+
+    // Into the folder named after the archive.
+    const auto unpacked = lumbra({"unpack", name + ".pak"});
+    EXPECT_EQ(unpacked.exitCode, 0) << unpacked.standardError;
+    EXPECT_EQ(readFile(folder / "a.txt"), bytesOf("abc"));
+
+    const auto extracted = lumbra({"extract", "-o", name + "/" + name, name + ".pak"});
+    EXPECT_EQ(extracted.exitCode, 0) << extracted.standardError;
+    EXPECT_EQ(readFile(folder / utf8Path(name) / "a.txt"), bytesOf("abc"));
+    const auto again = lumbra({"extract", "-o", name + "/" + name, name + ".pak"});
+    EXPECT_EQ(again.exitCode, 2) << "the file written before is found and kept";
+    EXPECT_TRUE(contains(again.standardError, "a file of that name exists")) << again.standardError;
+}
+
 TEST_F(LumbraProgramTest, HelpAndUsageErrors) {
     const auto help = lumbra({"--help"});
     EXPECT_EQ(help.exitCode, 0);

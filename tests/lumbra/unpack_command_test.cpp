@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "platform/file_status.h"
@@ -267,6 +268,33 @@ TEST_F(UnpackCommandTest, WritesIntoAFolderThatHoldsSomethingOnlyWhenForced) {
     const auto forced = unpack(archive, {"-f"});
     EXPECT_EQ(forced.code, kExitSound) << forced.err;
     EXPECT_EQ(textOf(out / "a.txt"), "archive");
+}
+
+// Whatever the folder holds counts, hidden names and sub-folders too; an empty one serves.
+TEST_F(UnpackCommandTest, AnExistingFolderTakesTheFilesOnlyWhenEmpty) {
+    const std::string archive = pack({test::storeEntry("a", "txt", bytesOf("archive"), kTime1)});
+    struct FolderCase {
+        const char* what;
+        std::function<void()> prepare;
+        ExitCode expected;
+    };
+    const FolderCase cases[] = {
+        {"empty", [] {}, kExitSound},
+        {"a hidden file", [&] { test::writeFile(out / ".hidden", ""); }, kExitError},
+        {"a sub-folder", [&] { fs::create_directory(out / "sub"); }, kExitError},
+    };
+    for (const FolderCase& c : cases) {
+        fs::remove_all(out);
+        fs::create_directory(out);
+        c.prepare();
+        const auto run = unpack(archive);
+        EXPECT_EQ(run.code, c.expected) << c.what << ": " << run.err;
+    }
+    fs::remove_all(out);
+    test::writeFile(out, "a file where the folder would be");
+    const auto onAFile = unpack(archive);
+    EXPECT_EQ(onAFile.code, kExitError);
+    EXPECT_TRUE(contains(onAFile.err, "is not an empty folder")) << onAFile.err;
 }
 
 TEST_F(UnpackCommandTest, DiffSaysWhatChangedEntryByEntry) {

@@ -24,6 +24,11 @@ TEST(Wildcard, MatchesLikeAWindowsFileSearch) {
         {u"a.dl", u"*.dll", false},             {u"a.dllx", u"*.dll", false},
         {u"pluginA.dll", u"plug*.dll", true},   {u"abc", u"a?c", true},
         {u"a.b.dll", u"*.*.dll", true},         {u"", u"*", true},
+        // Case is ignored beyond ASCII too, as the system's own search ignores it, so that
+        // its matches and these agree.
+        {u"\u00C9t\u00E9.dll", u"\u00E9T\u00C9*", true},
+        {u"\uFF21\u0414.dll", u"\uFF41\u0434.dll", true},
+        {u"\u00E9.dll", u"e.dll", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(platform::matchesWildcard(c.name, c.pattern), c.matches)

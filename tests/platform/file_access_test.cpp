@@ -1,8 +1,12 @@
-// Files reached through the platform layer by names that are not ASCII, in the 8-bit form
-// that the system takes (the ANSI code page on Windows, UTF-8 on Linux) and in UTF-16.
+// Files reached through the platform layer by UTF-16 names that the 8-bit code page of a
+// Japanese Windows cannot hold: every call must take the name as it is.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
+#include <cstring>
 #include <filesystem>
+#include <thread>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -12,13 +16,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 #endif
 
+#include "platform/directory_creation.h"
 #include "platform/file_status.h"
+#include "platform/path_resolution.h"
 #include "platform/readable_file.h"
 #include "platform/replacing_file.h"
-#include "platform/text_encoding.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 
@@ -27,54 +31,52 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::u16string kJapaneseName = u"\u65E5\u672C\u8A9E.pak";
+// Japanese, then U+00E9 and U+4E02, which code page 932 has no bytes for.
+const std::u16string kWideName = u"\u65E5\u672C\u8A9E caf\u00E9 \u4E02.pak";
 
 class FileAccessTest : public ::testing::Test {
 protected:
     TempDir dir;
-    fs::path japanese = dir.path() / fs::path(kJapaneseName);
-    std::u16string japaneseText = japanese.u16string();
+    fs::path wide = dir.path() / fs::path(kWideName);
+    std::u16string wideText = wide.u16string();
 
     std::vector<fs::path> folderContents() const {
         return {fs::directory_iterator(dir.path()), fs::directory_iterator()};
     }
 };
 
-TEST_F(FileAccessTest, ReplacingFileTakesItsPathInTheSystemsEightBitText) {
-    const auto native = platform::toNativePath(japaneseText);
-    ASSERT_TRUE(native.has_value()) << "the system's code page holds Japanese";
-    auto file = platform::ReplacingFile::create(*native);
+TEST_F(FileAccessTest, ReplacingFileWritesUnderAnyName) {
+    auto file = platform::ReplacingFile::create(wideText);
     ASSERT_TRUE(file.has_value());
     ASSERT_TRUE(file->write(std::as_bytes(std::span("abc", 3))));
+    ASSERT_TRUE(platform::syncFileSystem(dir.path().u16string()));
     ASSERT_TRUE(file->commit());
-    EXPECT_EQ(readFile(japanese), bytesOf("abc"));
-    EXPECT_EQ(folderContents(), std::vector<fs::path>{japanese}) << "no temporary file is left";
+    EXPECT_EQ(readFile(wide), bytesOf("abc"));
+    EXPECT_EQ(folderContents(), std::vector<fs::path>{wide}) << "no temporary file is left";
 }
 
 // A file that appears after the last check and before the rename is not lost: the rename
 // itself refuses it.
 TEST_F(FileAccessTest, ReplacingFileKeepsATargetThatAppearedMeanwhile) {
-    const auto native = platform::toNativePath(japaneseText);
-    ASSERT_TRUE(native.has_value());
-    auto file = platform::ReplacingFile::create(*native);
+    auto file = platform::ReplacingFile::create(wideText);
     ASSERT_TRUE(file.has_value());
     ASSERT_TRUE(file->write(std::as_bytes(std::span("new", 3))));
-    writeFile(japanese, "theirs");
+    writeFile(wide, "theirs");
     using platform::ReplacingFile;
     EXPECT_EQ(file->commit(ReplacingFile::ExistingTarget::keep), ReplacingFile::Commit::targetExists);
-    EXPECT_EQ(readFile(japanese), bytesOf("theirs"));
-    EXPECT_EQ(folderContents(), std::vector<fs::path>{japanese}) << "no temporary file is left";
+    EXPECT_EQ(readFile(wide), bytesOf("theirs"));
+    EXPECT_EQ(folderContents(), std::vector<fs::path>{wide}) << "no temporary file is left";
 
-    auto replacing = ReplacingFile::create(*native);
+    auto replacing = ReplacingFile::create(wideText);
     ASSERT_TRUE(replacing.has_value());
     ASSERT_TRUE(replacing->write(std::as_bytes(std::span("new", 3))));
     EXPECT_EQ(replacing->commit(ReplacingFile::ExistingTarget::replace), ReplacingFile::Commit::done);
-    EXPECT_EQ(readFile(japanese), bytesOf("new"));
+    EXPECT_EQ(readFile(wide), bytesOf("new"));
 }
 
 TEST_F(FileAccessTest, ReadableFileReadsExactlyWhatIsThere) {
-    writeFile(japanese, "12345");
-    auto file = platform::ReadableFile::open(japaneseText);
+    writeFile(wide, "12345");
+    auto file = platform::ReadableFile::open(wideText);
     ASSERT_TRUE(file.has_value());
     EXPECT_EQ(file->size(), 5u);
     std::byte buffer[4];
@@ -84,17 +86,46 @@ TEST_F(FileAccessTest, ReadableFileReadsExactlyWhatIsThere) {
 
     EXPECT_FALSE(platform::ReadableFile::open(dir.path().u16string()).has_value())
         << "a folder is no readable file";
-    EXPECT_FALSE(platform::ReadableFile::open(japaneseText + u"x").has_value());
+    EXPECT_FALSE(platform::ReadableFile::open(wideText + u"x").has_value());
+}
+
+// Readers on several threads share one open file; a position shared between them would hand
+// one reader the bytes another asked for.
+TEST_F(FileAccessTest, ReadAtReadsFromItsOwnOffsetWhileOthersRead) {
+    const Bytes contents = randomBytes(1 << 16, 7);
+    writeFile(wide, contents);
+    const auto file = platform::ReadableFile::open(wideText);
+    ASSERT_TRUE(file.has_value());
+    std::array<std::byte, 4> tail{};
+    EXPECT_FALSE(file->readAt(contents.size() - 2, tail)) << "two bytes are left, not four";
+    EXPECT_TRUE(file->readAt(contents.size() - 4, tail));
+    EXPECT_EQ(tail[3], std::byte{contents.back()});
+
+    std::atomic<int> wrongReads{0};
+    std::vector<std::thread> readers;
+    for (size_t first = 0; first < 4; ++first) {
+        readers.emplace_back([&, first] {
+            std::array<std::byte, 61> piece{};
+            for (size_t offset = first; offset + piece.size() <= contents.size(); offset += 97) {
+                if (!file->readAt(offset, piece) ||
+                    std::memcmp(piece.data(), contents.data() + offset, piece.size()) != 0) {
+                    ++wrongReads;
+                }
+            }
+        });
+    }
+    for (auto& reader : readers) reader.join();
+    EXPECT_EQ(wrongReads, 0);
 }
 
 TEST_F(FileAccessTest, ReadWholeTakesAFileUpToTheLimitAndNothingElse) {
-    writeFile(japanese, "12345");
-    EXPECT_EQ(platform::readWholeFileOrStream(japaneseText, 5), "12345");
-    EXPECT_EQ(platform::readWholeFileOrStream(japaneseText, 4), std::nullopt) << "over the limit";
-    writeFile(japanese, "");
-    EXPECT_EQ(platform::readWholeFileOrStream(japaneseText, 0), "");
+    writeFile(wide, "12345");
+    EXPECT_EQ(platform::readWholeFileOrStream(wideText, 5), "12345");
+    EXPECT_EQ(platform::readWholeFileOrStream(wideText, 4), std::nullopt) << "over the limit";
+    writeFile(wide, "");
+    EXPECT_EQ(platform::readWholeFileOrStream(wideText, 0), "");
     EXPECT_EQ(platform::readWholeFileOrStream(dir.path().u16string(), 100), std::nullopt);
-    EXPECT_EQ(platform::readWholeFileOrStream(japaneseText + u"x", 100), std::nullopt);
+    EXPECT_EQ(platform::readWholeFileOrStream(wideText + u"x", 100), std::nullopt);
 }
 
 #ifndef _WIN32
@@ -134,25 +165,79 @@ TEST_F(FileAccessTest, ReadWholeSaysWhenANamedPipeHasNoWriterAndThenReadsItToThe
 #endif
 
 TEST_F(FileAccessTest, PathKindTellsFilesFoldersAndNothing) {
-    writeFile(japanese, "");
-    EXPECT_EQ(platform::pathKind(japaneseText), platform::PathKind::file);
+    writeFile(wide, "");
+    EXPECT_EQ(platform::pathKind(wideText), platform::PathKind::file);
     EXPECT_EQ(platform::pathKind(dir.path().u16string()), platform::PathKind::directory);
-    EXPECT_EQ(platform::pathKind(japaneseText + u"x"), platform::PathKind::missing);
+    EXPECT_EQ(platform::pathKind(wideText + u"x"), platform::PathKind::missing);
     EXPECT_EQ(platform::pathKind(u""), platform::PathKind::missing);
 }
 
+// Extraction asks what is in the way of a new file without following a link it would replace.
+TEST_F(FileAccessTest, EntryKindTellsTheEntryItselfWithoutFollowingALink) {
+    writeFile(wide, "");
+    EXPECT_EQ(platform::entryKind(wideText), platform::EntryKind::other);
+    EXPECT_EQ(platform::entryKind(dir.path().u16string()), platform::EntryKind::folder);
+    EXPECT_EQ(platform::entryKind(wideText + u"x"), platform::EntryKind::none);
+    EXPECT_EQ(platform::entryKind(u""), platform::EntryKind::none);
+#ifndef _WIN32
+    fs::create_symlink("gone", dir / "dangling");
+    EXPECT_EQ(platform::entryKind((dir / "dangling").u16string()), platform::EntryKind::other)
+        << "a link whose target is gone is still there";
+    fs::create_directory_symlink(dir.path(), dir / "folder-link");
+    EXPECT_EQ(platform::entryKind((dir / "folder-link").u16string()), platform::EntryKind::other)
+        << "a link to a folder is no folder";
+#endif
+}
+
+TEST_F(FileAccessTest, CreateDirectoriesMakesEveryMissingFolderOnTheWay) {
+    const fs::path nested = dir.path() / fs::path(kWideName + u"-folder") / "b" / "c";
+    EXPECT_FALSE(platform::createDirectories(nested.u16string()));
+    EXPECT_TRUE(fs::is_directory(nested));
+    EXPECT_FALSE(platform::createDirectories(nested.u16string())) << "an existing folder serves";
+
+    // Written the Windows way, with a closing separator, as a plug-in folder is.
+    EXPECT_FALSE(platform::createDirectories(dir.path().u16string() + u"\\x\\y\\"));
+    EXPECT_TRUE(fs::is_directory(dir / "x" / "y"));
+
+    writeFile(wide, "");
+    EXPECT_TRUE(platform::createDirectories(wideText)) << "a file is no folder";
+    EXPECT_TRUE(platform::createDirectories((wide / "below").u16string())) << "nor is one below a file";
+    EXPECT_TRUE(platform::createDirectories(u""));
+}
+
+TEST_F(FileAccessTest, AbsolutePathStartsRelativePathsAtTheCurrentFolder) {
+    const std::u16string relative = kWideName + platform::kPreferredSeparator + u"x.pak";
+    EXPECT_EQ(platform::absolutePath(relative), (fs::current_path() / fs::path(relative)).u16string());
+    EXPECT_EQ(platform::absolutePath(wideText), wideText) << "an absolute path stays as it is";
+    EXPECT_EQ(platform::absolutePath(u""), u"");
+}
+
+TEST_F(FileAccessTest, CanonicalPathNamesAFolderWhicheverWayLeadsThere) {
+    const fs::path folder = dir.path() / fs::path(kWideName + u"-folder");
+    fs::create_directories(folder / "inner");
+    const auto direct = platform::canonicalPath(folder.u16string());
+    ASSERT_TRUE(direct.has_value());
+    EXPECT_TRUE(direct->ends_with(kWideName + u"-folder"));
+    EXPECT_EQ(platform::canonicalPath((folder / "inner" / "..").u16string()), direct);
+#ifndef _WIN32
+    fs::create_directory_symlink(folder, dir / "link");
+    EXPECT_EQ(platform::canonicalPath((dir / "link").u16string()), direct);
+#endif
+    EXPECT_EQ(platform::canonicalPath((dir / "missing").u16string()), std::nullopt);
+}
+
 TEST_F(FileAccessTest, LastWriteTimeIsAWindowsFileTimeThatSurvivesARoundTrip) {
-    writeFile(japanese, "");
+    writeFile(wide, "");
     // 2008-03-27 00:00:00 UTC plus 0.1234567 s, in 100 ns units since 1601-01-01 UTC.
     constexpr uint64_t kTime = 128510496000000000ull + 1234567;
-    ASSERT_TRUE(platform::setLastWriteTime(japaneseText, kTime));
-    EXPECT_EQ(platform::lastWriteTime(japaneseText), kTime);
+    ASSERT_TRUE(platform::setLastWriteTime(wideText, kTime));
+    EXPECT_EQ(platform::lastWriteTime(wideText), kTime);
 
     const std::u16string wildcard = (dir.path() / "*.pak").u16string();
     EXPECT_EQ(platform::lastWriteTime(wildcard), std::nullopt)
         << "a pattern names no file, even where the system's search would expand it";
-    EXPECT_EQ(platform::lastWriteTime(japaneseText + u"x"), std::nullopt);
-    EXPECT_FALSE(platform::setLastWriteTime(japaneseText + u"x", kTime));
+    EXPECT_EQ(platform::lastWriteTime(wideText + u"x"), std::nullopt);
+    EXPECT_FALSE(platform::setLastWriteTime(wideText + u"x", kTime));
 }
 
 }  // namespace

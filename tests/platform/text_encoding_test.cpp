@@ -3,6 +3,9 @@
 // same bytes come out.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string_view>
+
 #include "platform/text_encoding.h"
 #include "platform/utf16.h"
 
@@ -37,6 +40,45 @@ TEST(ArchiveCodePage, RefusesWhatItCannotHoldRatherThanALookAlike) {
 
 TEST(ArchiveCodePage, BytesThatFormNoCharacterReadAsReplacements) {
     EXPECT_EQ(platform::fromArchiveCodePage("a\x81"), u"a\uFFFD") << "a lead byte at the end";
+}
+
+struct NativePathCase {
+    const char* name;
+    std::u16string_view path;
+    std::optional<std::string> native;  // nullopt: the path has no 8-bit form
+};
+
+// The 8-bit form is what the manager's "A" functions take; on Linux it is also what every file
+// call passes to the system.
+TEST(NativePath, IsTheSystemsEightBitFormAndBack) {
+#ifdef _WIN32
+    const NativePathCase cases[] = {
+        {"Japanese", u"\u65E5\u672C/a.pak", "\x93\xFA\x96\x7B/a.pak"},
+        {"OutsideTheCodePage", u"caf\u00E9.pak", std::nullopt},
+        {"NoLookAlike", u"\u4E02.pak", std::nullopt},
+    };
+#else
+    const NativePathCase cases[] = {
+        {"Japanese", u"\u65E5\u672C/a.pak", "\xE6\x97\xA5\xE6\x9C\xAC/a.pak"},
+        {"AnyCharacter", u"caf\u00E9 \u4E02.pak", "caf\xC3\xA9 \xE4\xB8\x82.pak"},
+        {"BackslashesSeparate", u"Plugins\\sub\\", "Plugins/sub/"},
+        {"LoneSurrogate", u"a\xD800.pak", std::nullopt},
+    };
+#endif
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::toNativePath(c.path), c.native) << c.name;
+        if (c.native && c.path.find(u'\\') == std::u16string_view::npos) {
+            EXPECT_EQ(platform::fromNativePath(*c.native), std::u16string(c.path)) << c.name;
+        }
+    }
+}
+
+TEST(NativePath, BytesThatAreNoTextNameNothing) {
+#ifdef _WIN32
+    EXPECT_EQ(platform::fromNativePath("a\x81"), std::nullopt) << "a lead byte at the end";
+#else
+    EXPECT_EQ(platform::fromNativePath("a\xFF.pak"), std::nullopt) << "no UTF-8";
+#endif
 }
 
 }  // namespace

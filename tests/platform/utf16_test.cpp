@@ -46,5 +46,30 @@ TEST(Utf8Validity, MalformedBytesStillConvertToReplacementCharacters) {
     EXPECT_EQ(platform::utf8ToUtf16("\xF0\x9F\x98\x80"), u"\U0001F600");
 }
 
+struct Utf16Case {
+    std::u16string_view text;
+    std::u32string_view codePoints;  // what nextCodePoint takes out, one by one
+    bool valid;
+    const char* what;
+};
+
+TEST(Utf16Validity, PairsMakeOneCodePointAndLoneSurrogatesStandOut) {
+    const Utf16Case cases[] = {
+        {u"", U"", true, "empty"},
+        {u"a\u65E5", U"a\u65E5", true, "BMP only"},
+        {u"\U0001F600z", U"\U0001F600z", true, "a pair"},
+        {u"a\xD83D", U"a\xD83D", false, "a high surrogate at the end"},
+        {u"\xDE00" u"a", U"\xDE00" U"a", false, "a low surrogate first"},
+        {u"\xD83D\xD83D\xDE00", U"\xD83D\U0001F600", false, "a high one before a pair"},
+    };
+    for (const Utf16Case& c : cases) {
+        std::u32string taken;
+        for (size_t i = 0; i < c.text.size();) taken += platform::nextCodePoint(c.text, i);
+        EXPECT_EQ(taken, c.codePoints) << c.what;
+        EXPECT_EQ(platform::isValidUtf16(c.text), c.valid) << c.what;
+    }
+    EXPECT_EQ(platform::utf16ToUtf8(u"a\xD83D"), "a\xEF\xBF\xBD") << "a lone one is replaced";
+}
+
 }  // namespace
 }  // namespace lumbra::test

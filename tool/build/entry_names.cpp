@@ -1,11 +1,11 @@
 #include "tool/build/entry_names.h"
 
-#include <array>
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
 
 #include "common/archive_format.h"
+#include "common/encode_type_names.h"
 #include "common/interface_version_text.h"
 #include "common/path_parts.h"
 #include "platform/file_status.h"
@@ -16,10 +16,6 @@
 
 namespace brimforge {
 namespace {
-
-constexpr std::array<std::u16string_view, 4> kEncodeTypeNames{
-    text::kEncodeTypeStore, text::kEncodeTypeQuenza, text::kEncodeTypeFennick,
-    text::kEncodeTypeNot};
 
 std::u16string asciiToUtf16(std::string_view ascii) { return {ascii.begin(), ascii.end()}; }
 
@@ -99,17 +95,12 @@ std::u16string GetPluginVersionText(const LumbraManagerFunctions& manager) {
 }
 
 std::u16string EncodeTypeToName(int32_t encodeType) {
-    if (encodeType < 0 || static_cast<size_t>(encodeType) >= kEncodeTypeNames.size()) {
-        return std::u16string(text::kEncodeTypeUnknown);
-    }
-    return std::u16string(kEncodeTypeNames[static_cast<size_t>(encodeType)]);
+    return std::u16string(lumbra::knownEncodeTypeName(encodeType, text::kEncodeTypeStore)
+                              .value_or(text::kEncodeTypeUnknown));
 }
 
 int32_t NameToEncodeType(std::u16string_view name) {
-    for (size_t type = 0; type < kEncodeTypeNames.size(); ++type) {
-        if (kEncodeTypeNames[type] == name) return static_cast<int32_t>(type);
-    }
-    return -1;
+    return lumbra::knownEncodeTypeOfName(name, text::kEncodeTypeStore).value_or(-1);
 }
 
 std::string CompressionLevelToText(int32_t level) { return std::to_string(level); }

@@ -56,10 +56,8 @@ inline constexpr std::u16string_view kWriteFailed =
     u"ファイルの書き込みに失敗しました。\r\nLumbra の作成を中止します。";
 
 // ---- Names and version texts --------------------------------------------------------------
+// The other types' names are the codecs' own (common/encode_type_names.h).
 inline constexpr std::u16string_view kEncodeTypeStore = u"無圧縮";
-inline constexpr std::u16string_view kEncodeTypeQuenza = u"Quenza";
-inline constexpr std::u16string_view kEncodeTypeFennick = u"Fennick";
-inline constexpr std::u16string_view kEncodeTypeNot = u"Not";
 inline constexpr std::u16string_view kEncodeTypeUnknown = u"Unknown";
 inline constexpr std::u16string_view kManagerVersionHeading = u"LumbraManager.dll:\r\n    ";
 inline constexpr std::u16string_view kManagerVersionError = u"ERROR";

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <new>
 #include <optional>
 
 #include "common/archive_format.h"
+#include "common/path_parts.h"
 #include "platform/directory_listing.h"
 #include "platform/file_status.h"
+#include "platform/path_resolution.h"
 #include "platform/utf16.h"
 #include "tool/build/entry_names.h"
 #include "tool/messages/messages.h"
@@ -27,30 +28,14 @@ std::u16string asciiToUtf16(std::string_view ascii) { return {ascii.begin(), asc
 
 std::u16string levelText(int32_t level) { return asciiToUtf16(CompressionLevelToText(level)); }
 
-bool isSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
-
 // folder + separator + name, without doubling a separator that the folder already ends in.
 std::u16string childPath(std::u16string_view folder, std::u16string_view name) {
     std::u16string path(folder);
-    if (path.empty() || !isSeparator(path.back())) {
-        path += static_cast<char16_t>(std::filesystem::path::preferred_separator);
+    if (path.empty() || !lumbra::isPathSeparator(path.back())) {
+        path += platform::kPreferredSeparator;
     }
     path += name;
     return path;
-}
-
-// The folder's path with every link resolved, which names the folder whatever way leads to it;
-// nullopt when the system cannot tell.
-std::optional<std::u16string> folderIdentity(std::u16string_view folder) {
-    try {
-        std::error_code error;
-        const auto canonical =
-            std::filesystem::canonical(std::filesystem::path(std::u16string(folder)), error);
-        if (error) return std::nullopt;
-        return canonical.u16string();
-    } catch (const std::exception&) {  // a path the system's encoding cannot hold
-        return std::nullopt;
-    }
 }
 
 }  // namespace
@@ -147,7 +132,8 @@ bool TMainForm::AddFolder(std::u16string_view folder) {
 bool TMainForm::AddFolderTree(std::u16string_view folder, std::vector<std::u16string>& openFolders) {
     // A link inside the tree back to a folder that is being scanned would be followed until
     // the paths grew too long for the system; such a folder is not scanned a second time.
-    const auto identity = folderIdentity(folder);
+    // The path with every link resolved names the folder whatever way leads to it.
+    const auto identity = platform::canonicalPath(folder);
     if (identity && std::ranges::find(openFolders, *identity) != openFolders.end()) return false;
     // "*" takes every name, with a dot or without, as the system's "*.*" does.
     auto entries = platform::listDirectory(childPath(folder, u""), u"*");
