@@ -36,7 +36,7 @@ public:
     void deallocate(T* block, size_t count) {
         const size_t size = count * sizeof(T);
         if (size < platform::kLargePageSize) return std::allocator<T>::deallocate(block, count);
-        ::operator delete(block, size, std::align_val_t{platform::kLargePageSize});
+        ::operator delete(block, std::align_val_t{platform::kLargePageSize});
     }
 
     template <typename U, typename... Arguments>
