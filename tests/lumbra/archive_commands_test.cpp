@@ -24,6 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Bytes;
+using test::contains;
+using test::filesIn;
 using test::bytesOf;
 using test::LumbraOutcome;
 using test::PackedEntry;
@@ -35,12 +37,6 @@ constexpr uint64_t kTime3 = 116444736000000000;  // 1970-01-01
 // "曲ソ": the trail byte of "ソ" is 0x5C, the ASCII backslash.
 const std::string kJapaneseName = "\x8B\xC8\x83\x5C";
 
-std::set<std::string> filesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& item : fs::directory_iterator(folder)) names.insert(test::utf8Text(item.path().filename()));
-    return names;
-}
-
 uint64_t lastWriteTimeOf(const fs::path& path) {
     return platform::lastWriteTime(platform::utf8ToUtf16(path.string())).value_or(0);
 }
@@ -49,10 +45,6 @@ std::string crcHex(const Bytes& bytes) {
     char text[8];
     std::snprintf(text, sizeof text, "%04X", crc16(std::as_bytes(std::span(bytes))));
     return text;
-}
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
 }
 
 class ArchiveCommandsTest : public ::testing::Test {

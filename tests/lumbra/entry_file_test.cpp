@@ -21,17 +21,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Bytes;
+using test::filesIn;
 using test::bytesOf;
 
 constexpr uint64_t kTime = 133500000001234567;
 
 std::u16string nameOf(const fs::path& path) { return platform::utf8ToUtf16(path.string()); }
-
-std::set<std::string> filesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& item : fs::directory_iterator(folder)) names.insert(item.path().filename().string());
-    return names;
-}
 
 std::span<const std::byte> asSpan(const Bytes& bytes) { return std::as_bytes(std::span(bytes)); }
 

@@ -31,10 +31,6 @@ void setLastWriteTimeOf(const fs::path& path, uint64_t time) {
     ASSERT_TRUE(platform::setLastWriteTime(platform::utf8ToUtf16(utf8Text(path)), time));
 }
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 class LumbraProgramTest : public ::testing::Test {
 protected:
     TempDir dir;

@@ -18,22 +18,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Bytes;
+using test::contains;
+using test::filesIn;
 using test::bytesOf;
 using test::LumbraOutcome;
 using test::PackedEntry;
 
 constexpr uint64_t kTime1 = 128166372000000000;
 constexpr uint64_t kTime2 = 133500000001234567;  // odd 100 ns units
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-std::set<std::string> filesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& item : fs::directory_iterator(folder)) names.insert(test::utf8Text(item.path().filename()));
-    return names;
-}
 
 std::string textOf(const fs::path& path) {
     const Bytes bytes = test::readFile(path);

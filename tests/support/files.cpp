@@ -34,6 +34,14 @@ std::string utf8Text(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
+std::set<std::string> filesIn(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& item : std::filesystem::directory_iterator(folder)) names.insert(utf8Text(item.path().filename()));
+    return names;
+}
+
+bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
 Bytes randomBytes(size_t size, uint32_t seed) {
     std::mt19937 generator(seed);
     Bytes bytes(size);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,12 @@ Bytes bytesOf(std::string_view text);
 // code page on Windows, so non-ASCII names in tests go through these.
 std::filesystem::path utf8Path(std::string_view text);
 std::string utf8Text(const std::filesystem::path& path);
+
+// The names of everything in a folder, as UTF-8.
+std::set<std::string> filesIn(const std::filesystem::path& folder);
+
+// Whether text holds part anywhere: messages are checked piece by piece.
+bool contains(std::string_view text, std::string_view part);
 
 // Deterministic pseudo-random bytes for a given seed.
 Bytes randomBytes(size_t size, uint32_t seed);
