@@ -28,15 +28,12 @@ public:
     // the buffer that needs the least new memory, and small ones leave the large buffers be.
     archive::ByteBuffer take(size_t size) {
         if (buffers_.empty()) return {};
-        auto chosen = buffers_.begin();
-        for (auto it = buffers_.begin(); it != buffers_.end(); ++it) {
-            const bool fits = it->capacity() >= size;
-            const bool chosenFits = chosen->capacity() >= size;
-            if (fits ? !chosenFits || it->capacity() < chosen->capacity()
-                     : !chosenFits && it->capacity() > chosen->capacity()) {
-                chosen = it;
-            }
-        }
+        const auto servesBetter = [size](const archive::ByteBuffer& a, const archive::ByteBuffer& b) {
+            const bool aFits = a.capacity() >= size;
+            if (aFits != (b.capacity() >= size)) return aFits;
+            return aFits ? a.capacity() < b.capacity() : a.capacity() > b.capacity();
+        };
+        const auto chosen = std::ranges::min_element(buffers_, servesBetter);
         archive::ByteBuffer buffer = std::move(*chosen);
         buffers_.erase(chosen);
         return buffer;
@@ -50,8 +47,7 @@ private:
     std::vector<archive::ByteBuffer> buffers_;
 };
 
-archive::ByteBuffer readInto(OpenedArchive& archive, const ArchiveEntry& entry,
-                                archive::ByteBuffer buffer) {
+archive::ByteBuffer readInto(OpenedArchive& archive, const ArchiveEntry& entry, archive::ByteBuffer buffer) {
     archive::readStoredBytes(archive.source, entry, buffer);
     return buffer;
 }
