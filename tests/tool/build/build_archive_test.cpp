@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "platform/utf16.h"
 #include "tests/support/archive_reader.h"
@@ -36,6 +39,11 @@ std::mutex callsMutex;
 std::vector<std::string> calls;
 // For every Encode: the encode type, and whether it was asked to work in place.
 std::vector<std::pair<int32_t, bool>> encodes;
+// How many Encode calls run at this moment, the most that ever ran at once, and how long each
+// call lingers so that calls from different threads overlap.
+std::atomic<int> encodesUnderWay{0};
+std::atomic<int> mostEncodesAtOnce{0};
+std::chrono::milliseconds encodeLinger{0};
 
 void record(const char* call) {
     const std::lock_guard lock(callsMutex);
@@ -65,6 +73,11 @@ LumbraManagerFunctions wrappedManager() {
             const std::lock_guard lock(callsMutex);
             encodes.emplace_back(type, source == destination);
         }
+        const int now = ++encodesUnderWay;
+        for (int most = mostEncodesAtOnce; now > most && !mostEncodesAtOnce.compare_exchange_weak(most, now);) {
+        }
+        std::this_thread::sleep_for(encodeLinger);
+        --encodesUnderWay;
         if (failing == Call::Encode) return 0;
         const int32_t result = LBA_Encode(index, type, level, source, length, destination,
                                           destinationLength, progress, data);
@@ -123,6 +136,8 @@ protected:
         failing = Call::None;
         calls.clear();
         encodes.clear();
+        mostEncodesAtOnce = 0;
+        encodeLinger = std::chrono::milliseconds(0);
         ASSERT_EQ(LBA_LoadPluginW(platform::utf8ToUtf16(LUMBRA_TEST_PLUGIN_DIR).c_str()), 1);
         // The exact order of the manager calls is that of a build on one thread.
         useThreads(1);
@@ -357,6 +372,22 @@ TEST_F(BuildArchiveTest, StoreAndNotEncodeInTheBufferTheFileWasReadInto) {
     Bytes expectedNot = inverted;
     for (auto& b : expectedNot) b ^= 0xFF;
     EXPECT_EQ(archive.entries.at(1).stored, expectedNot);
+}
+
+// The build's memory is bounded by its number of threads, each holding one entry under way; the
+// thread that records the entries is one of them.
+TEST_F(BuildArchiveTest, NoMoreEntriesAreEncodedAtOnceThanTheBuildHasThreads) {
+    std::vector<TBrimforgeTargetFileInfo> records;
+    for (int i = 0; i < 24; ++i) records.push_back(file("e" + std::to_string(i) + ".bin", randomBytes(100, i), 3));
+    encodeLinger = std::chrono::milliseconds(2);
+
+    for (const int threads : {1, 2, 3}) {
+        useThreads(threads);
+        mostEncodesAtOnce = 0;
+        ASSERT_TRUE(build(records)) << threads << " threads";
+        EXPECT_LE(mostEncodesAtOnce, threads) << threads << " threads";
+        EXPECT_GE(mostEncodesAtOnce, 1) << threads << " threads";
+    }
 }
 
 // What a build shows and writes does not depend on the number of its threads: each case is
