@@ -58,13 +58,16 @@ unsigned threadsFor(unsigned wanted) {
 }
 
 // Reads and decodes the entries it is given on a few threads; the caller takes the results back
-// in the order it gave them. Reads of the source may run at once; the callbacks but
-// afterDecoding run on the caller's thread only. Destruction waits for the decodes under way.
+// in the order it gave them. The caller's thread is one of them: while the oldest entry is not
+// decoded it decodes the next waiting one itself, so that no more threads run than were asked
+// for and the caller is not woken for every entry. Reads of the source may run at once; the
+// callbacks but afterDecoding run on the caller's thread only. Destruction waits for the
+// decodes under way.
 class DecodingPool {
 public:
     DecodingPool(unsigned threads, archive::ByteSource& source, const DecodedEntryStep& afterDecoding)
         : source_(source), afterDecoding_(afterDecoding) {
-        for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+        for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this] { work(); });
         maxJobs_ = 2 * threads;
     }
 
@@ -103,7 +106,13 @@ public:
         std::unique_ptr<Job> job;
         {
             std::unique_lock lock(mutex_);
-            decoded_.wait(lock, [&] { return jobs_.front()->done; });
+            while (!jobs_.front()->done) {
+                if (waiting_.empty()) {
+                    decoded_.wait(lock);
+                } else {
+                    runNext(lock);
+                }
+            }
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }
@@ -126,32 +135,37 @@ private:
         for (;;) {
             wake_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
             if (stopping_) return;
-            Job* job = waiting_.front();
-            waiting_.pop_front();
-            lock.unlock();
-            DecodedEntry decoded;
-            std::exception_ptr failure;
-            try {
-                archive::readStoredBytes(source_, *job->entry, job->stored);
-                decoded = decodeEntry(*job->entry, std::move(job->stored));
-                if (afterDecoding_) afterDecoding_(*job->entry, decoded);
-            } catch (...) {
-                failure = std::current_exception();  // the caller's thread throws it
-            }
-            lock.lock();
-            job->decoded = std::move(decoded);
-            job->failure = failure;
-            job->stored = {};
-            job->done = true;
-            decoded_.notify_all();
+            runNext(lock);
         }
+    }
+
+    // Starts the oldest waiting job, runs it unlocked and marks it done.
+    void runNext(std::unique_lock<std::mutex>& lock) {
+        Job* job = waiting_.front();
+        waiting_.pop_front();
+        lock.unlock();
+        DecodedEntry decoded;
+        std::exception_ptr failure;
+        try {
+            archive::readStoredBytes(source_, *job->entry, job->stored);
+            decoded = decodeEntry(*job->entry, std::move(job->stored));
+            if (afterDecoding_) afterDecoding_(*job->entry, decoded);
+        } catch (...) {
+            failure = std::current_exception();  // the caller's thread throws it
+        }
+        lock.lock();
+        job->decoded = std::move(decoded);
+        job->failure = failure;
+        job->stored = {};
+        job->done = true;
+        if (job == jobs_.front().get()) decoded_.notify_one();
     }
 
     archive::ByteSource& source_;
     const DecodedEntryStep& afterDecoding_;
     std::mutex mutex_;
     std::condition_variable wake_;     // a job waits, or the pool stops
-    std::condition_variable decoded_;  // a job is done
+    std::condition_variable decoded_;  // the oldest job is done
     std::deque<std::unique_ptr<Job>> jobs_;  // every job given and not taken, oldest first
     std::deque<Job*> waiting_;               // the jobs no worker has started
     bool stopping_ = false;
