@@ -10,6 +10,17 @@ namespace {
 
 using lumbra::plugin::kCodec;
 
+// A codec's work may throw (std::bad_alloc where it needs memory of its own); no exception may
+// cross into the caller, which is C. It is a failed request like any other.
+template <class Work>
+int32_t failureOnException(Work&& work) {
+    try {
+        return work();
+    } catch (...) {
+        return 0;
+    }
+}
+
 constexpr uint32_t kPluginInterface = 0;
 
 bool declaresPair(int32_t encodeType, int32_t level) {
@@ -89,9 +100,11 @@ LBMP_Encode(int32_t encodeType, int32_t level, const void* source, uint32_t sour
         return 1;
     }
     if (source == nullptr || destination == nullptr) return 0;
-    return lumbra::plugin::encode({encodeType, level, {bytes(source), sourceLength},
-                                   bytes(destination), *destinationLength,
-                                   {progress, callbackData}});
+    return failureOnException([&] {
+        return lumbra::plugin::encode({encodeType, level, {bytes(source), sourceLength},
+                                       bytes(destination), *destinationLength,
+                                       {progress, callbackData}});
+    });
 }
 
 LUMBRA_API(int32_t)
@@ -102,7 +115,10 @@ LBMP_GetDecodedLength(int32_t encodeType, const void* source, uint32_t sourceLen
         *decodedLength = 0;
         return 1;
     }
-    return lumbra::plugin::decodedLength(encodeType, bytes(source), sourceLength, *decodedLength);
+    return failureOnException([&] {
+        return lumbra::plugin::decodedLength(encodeType, bytes(source), sourceLength,
+                                             *decodedLength);
+    });
 }
 
 LUMBRA_API(int32_t)
@@ -115,6 +131,9 @@ LBMP_Decode(int32_t encodeType, const void* source, uint32_t sourceLength, void*
         return 1;
     }
     if (source == nullptr || destination == nullptr) return 0;
-    return lumbra::plugin::decode({encodeType, {bytes(source), sourceLength}, bytes(destination),
-                                   *destinationLength, {progress, callbackData}});
+    return failureOnException([&] {
+        return lumbra::plugin::decode({encodeType, {bytes(source), sourceLength},
+                                       bytes(destination), *destinationLength,
+                                       {progress, callbackData}});
+    });
 }
