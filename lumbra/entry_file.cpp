@@ -67,7 +67,9 @@ EntryFileBatch::EntryFileBatch(std::u16string folder, bool replaceExisting, Sync
 StagedEntryFile EntryFileBatch::stage(const std::u16string& path, std::span<const std::byte> bytes,
                                       uint64_t lastWriteTime) const {
     StagedEntryFile staged{writtenTemporary(path, bytes), std::nullopt, bytes.size()};
-    if (staged.file && !staged.file->finishWriting()) staged.file.reset();
+    const auto durability = sync_ == Sync::none ? platform::ReplacingFile::Durability::notAwaited
+                                                : platform::ReplacingFile::Durability::syncFileSystem;
+    if (staged.file && !staged.file->finishWriting(durability)) staged.file.reset();
     if (!staged.file) {
         staged.outcome = EntryFileWrite::failed;
     } else if (sync_ == Sync::none) {

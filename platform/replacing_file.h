@@ -27,11 +27,18 @@ public:
     // Writes all bytes; false on any error.
     bool write(std::span<const std::byte> bytes);
 
-    // Ends writing without making the bytes durable one file at a time, for a caller that puts
-    // many files down and makes them durable at once with syncFileSystem before it commits
-    // them. Where the system has no such sync, the file is flushed here. False on any error;
-    // the temporary file is then removed.
-    bool finishWriting();
+    // How the bytes of a file whose writing is finished become durable before its commit.
+    enum class Durability {
+        // The caller puts many files down and makes them durable at once with syncFileSystem;
+        // where the system has no such sync, the file is flushed when its writing ends.
+        syncFileSystem,
+        // Nothing waits for them: they reach the disk when the system writes them out.
+        notAwaited,
+    };
+
+    // Ends writing without making the bytes durable one file at a time (see Durability). False
+    // on any error; the temporary file is then removed.
+    bool finishWriting(Durability durability);
 
     enum class ExistingTarget { replace, keep };
     enum class Commit { done, targetExists, failed };

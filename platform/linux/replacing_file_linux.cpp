@@ -57,7 +57,8 @@ bool ReplacingFile::write(std::span<const std::byte> bytes) {
     return true;
 }
 
-bool ReplacingFile::finishWriting() {
+// syncFileSystem does the flushing here, so both ways just close.
+bool ReplacingFile::finishWriting(Durability) {
     if (file_ == kNoFile) return false;
     const bool closed = ::close(descriptorOf(file_)) == 0;
     file_ = kNoFile;

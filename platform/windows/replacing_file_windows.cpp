@@ -61,13 +61,16 @@ bool flushAndClose(HANDLE file) {
 
 }  // namespace
 
-// Syncing a whole volume needs rights a user seldom has, so each file is flushed here.
-bool ReplacingFile::finishWriting() {
+// Syncing a whole volume needs rights a user seldom has, so a file whose durability is asked for
+// is flushed here.
+bool ReplacingFile::finishWriting(Durability durability) {
     if (file_ == kNoFile) return false;
-    const bool flushed = flushAndClose(handleOf(file_));
+    const HANDLE file = handleOf(file_);
     file_ = kNoFile;
-    if (!flushed) discard();
-    return flushed;
+    const bool closed = durability == Durability::syncFileSystem ? flushAndClose(file)
+                                                                  : CloseHandle(file) != 0;
+    if (!closed) discard();
+    return closed;
 }
 
 ReplacingFile::Commit ReplacingFile::commit(ExistingTarget existing) {
@@ -93,7 +96,7 @@ ReplacingFile::Commit ReplacingFile::commit(ExistingTarget existing) {
     return Commit::done;
 }
 
-// finishWriting flushed every file already.
+// finishWriting flushed every file whose durability was asked for already.
 bool syncFileSystem(std::u16string_view) { return true; }
 
 }  // namespace lumbra::platform
