@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/file_status.h"
 
 namespace lumbra::cli {
 namespace {
@@ -17,13 +16,19 @@ constexpr uint64_t kBatchBytes = 256u << 20;
 // enough that the disk starts early.
 constexpr uint64_t kBackgroundSyncBytes = 16u << 20;
 
-// A temporary file beside path holding all of bytes, writing ended; nullopt on any failure
-// (nothing is then left behind).
-std::optional<ReplacingFile> writtenTemporary(const std::u16string& path,
-                                              std::span<const std::byte> bytes) {
+// A temporary file beside path holding all of bytes, with the last-write time when one is
+// given; nullopt on any failure (nothing is then left behind).
+struct WrittenTemporary {
+    ReplacingFile file;
+    bool timeSet;
+};
+std::optional<WrittenTemporary> writtenTemporary(const std::u16string& path,
+                                                 std::span<const std::byte> bytes,
+                                                 std::optional<uint64_t> lastWriteTime) {
     auto file = ReplacingFile::create(path);
     if (!file || !file->write(bytes)) return std::nullopt;
-    return file;
+    const bool timeSet = !lastWriteTime || file->setLastWriteTime(*lastWriteTime);
+    return WrittenTemporary{std::move(*file), timeSet};
 }
 
 EntryFileWrite commitOutcome(ReplacingFile& file, bool replaceExisting) {
@@ -39,23 +44,24 @@ EntryFileWrite commitOutcome(ReplacingFile& file, bool replaceExisting) {
     return EntryFileWrite::failed;
 }
 
-EntryFileWrite withTime(EntryFileWrite outcome, const std::u16string& path, uint64_t lastWriteTime) {
-    if (outcome != EntryFileWrite::written) return outcome;
-    return platform::setLastWriteTime(path, lastWriteTime) ? EntryFileWrite::written
-                                                           : EntryFileWrite::timeNotSet;
+// A written file's outcome: whether it kept its time too.
+EntryFileWrite withTime(EntryFileWrite outcome, bool timeSet) {
+    return outcome == EntryFileWrite::written && !timeSet ? EntryFileWrite::timeNotSet : outcome;
 }
 
 }  // namespace
 
 EntryFileWrite writeWholeFile(const std::u16string& path, std::span<const std::byte> bytes,
                               bool replaceExisting) {
-    auto file = writtenTemporary(path, bytes);
-    return file ? commitOutcome(*file, replaceExisting) : EntryFileWrite::failed;
+    auto written = writtenTemporary(path, bytes, std::nullopt);
+    return written ? commitOutcome(written->file, replaceExisting) : EntryFileWrite::failed;
 }
 
 EntryFileWrite writeEntryFile(const std::u16string& path, std::span<const std::byte> bytes,
                               uint64_t lastWriteTime, bool replaceExisting) {
-    return withTime(writeWholeFile(path, bytes, replaceExisting), path, lastWriteTime);
+    auto written = writtenTemporary(path, bytes, lastWriteTime);
+    if (!written) return EntryFileWrite::failed;
+    return withTime(commitOutcome(written->file, replaceExisting), written->timeSet);
 }
 
 EntryFileBatch::EntryFileBatch(std::u16string folder, bool replaceExisting, Sync sync)
@@ -66,28 +72,30 @@ EntryFileBatch::EntryFileBatch(std::u16string folder, bool replaceExisting, Sync
 
 StagedEntryFile EntryFileBatch::stage(const std::u16string& path, std::span<const std::byte> bytes,
                                       uint64_t lastWriteTime) const {
-    StagedEntryFile staged{writtenTemporary(path, bytes), std::nullopt, bytes.size()};
-    const auto durability = sync_ == Sync::none ? platform::ReplacingFile::Durability::notAwaited
-                                                : platform::ReplacingFile::Durability::syncFileSystem;
-    if (staged.file && !staged.file->finishWriting(durability)) staged.file.reset();
-    if (!staged.file) {
+    StagedEntryFile staged{std::nullopt, std::nullopt, bytes.size(), false};
+    auto written = writtenTemporary(path, bytes, lastWriteTime);
+    const auto durability = sync_ == Sync::none ? ReplacingFile::Durability::notAwaited
+                                                : ReplacingFile::Durability::syncFileSystem;
+    if (!written || !written->file.finishWriting(durability)) {
         staged.outcome = EntryFileWrite::failed;
     } else if (sync_ == Sync::none) {
-        staged.outcome = withTime(commitOutcome(*staged.file, replaceExisting_), path, lastWriteTime);
-        staged.file.reset();
+        staged.outcome = withTime(commitOutcome(written->file, replaceExisting_), written->timeSet);
+    } else {
+        staged.file.emplace(std::move(written->file));
+        staged.timeSet = written->timeSet;
     }
     return staged;
 }
 
 void EntryFileBatch::add(const std::u16string& path, std::span<const std::byte> bytes,
                          uint64_t lastWriteTime) {
-    add(path, stage(path, bytes, lastWriteTime), lastWriteTime);
+    add(stage(path, bytes, lastWriteTime));
 }
 
-void EntryFileBatch::add(const std::u16string& path, StagedEntryFile staged, uint64_t lastWriteTime) {
+void EntryFileBatch::add(StagedEntryFile staged) {
     pendingBytes_ += staged.size;
     if (backgroundSync_ && staged.file) backgroundSync_->written(staged.size);
-    pending_.push_back({path, lastWriteTime, std::move(staged)});
+    pending_.push_back(std::move(staged));
 }
 
 bool EntryFileBatch::full() const {
@@ -95,18 +103,17 @@ bool EntryFileBatch::full() const {
 }
 
 std::vector<EntryFileWrite> EntryFileBatch::commit() {
-    const bool waiting = std::ranges::any_of(pending_, [](const Pending& file) { return file.staged.file.has_value(); });
+    const bool waiting = std::ranges::any_of(pending_, [](const StagedEntryFile& file) { return file.file.has_value(); });
     const bool durable = !waiting || platform::syncFileSystem(folder_);
     std::vector<EntryFileWrite> outcomes;
     outcomes.reserve(pending_.size());
-    for (Pending& file : pending_) {
-        if (file.staged.outcome) {
-            outcomes.push_back(*file.staged.outcome);
+    for (StagedEntryFile& file : pending_) {
+        if (file.outcome) {
+            outcomes.push_back(*file.outcome);
         } else if (!durable) {
             outcomes.push_back(EntryFileWrite::failed);
         } else {
-            outcomes.push_back(withTime(commitOutcome(*file.staged.file, replaceExisting_), file.path,
-                                        file.lastWriteTime));
+            outcomes.push_back(withTime(commitOutcome(*file.file, replaceExisting_), file.timeSet));
         }
     }
     pending_.clear();  // removes the temporaries that were not named

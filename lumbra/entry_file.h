@@ -33,11 +33,13 @@ EntryFileWrite writeEntryFile(const std::u16string& path, std::span<const std::b
                               uint64_t lastWriteTime, bool replaceExisting);
 
 // An entry's file as EntryFileBatch::stage leaves it, for EntryFileBatch::add: written under a
-// temporary name beside its target and waiting for its name, or done with already.
+// temporary name beside its target, with its time, and waiting for its name; or done with
+// already.
 struct StagedEntryFile {
     std::optional<platform::ReplacingFile> file;  // waits for its name
     std::optional<EntryFileWrite> outcome;        // when nothing waits: named, refused or failed
     uint64_t size = 0;
+    bool timeSet = false;  // of the file that waits: whether it took its time
 };
 
 // Writes many entry files of one folder with the promise of writeEntryFile, but one sync for
@@ -57,37 +59,32 @@ public:
     // folder: where every file goes (UTF-16, as the file system names it).
     EntryFileBatch(std::u16string folder, bool replaceExisting, Sync sync = Sync::beforeNaming);
 
-    // Writes bytes under a temporary name beside path (UTF-16, as the file system names it) for
-    // add(). Without a sync to wait for, the file gets its name and time here too. May run on
-    // any thread while others stage and add: it uses nothing of the batch but its settings.
+    // Writes bytes under a temporary name beside path (UTF-16, as the file system names it) and
+    // gives the file its time, for add(). Without a sync to wait for, the file gets its name
+    // here too. May run on any thread while others stage and add: it uses nothing of the batch
+    // but its settings.
     StagedEntryFile stage(const std::u16string& path, std::span<const std::byte> bytes,
                           uint64_t lastWriteTime) const;
 
-    // Hands over a file that stage() wrote for path; the outcome comes from commit(), in the
-    // order of the calls.
-    void add(const std::u16string& path, StagedEntryFile staged, uint64_t lastWriteTime);
+    // Hands over a file that stage() wrote; the outcome comes from commit(), in the order of
+    // the calls.
+    void add(StagedEntryFile staged);
     // stage() and add() in one.
     void add(const std::u16string& path, std::span<const std::byte> bytes, uint64_t lastWriteTime);
 
     // Whether so much waits that commit() should run before more is added.
     bool full() const;
 
-    // Makes every added file durable, then names each (as writeEntryFile would, times
-    // included) and starts a new batch. The outcomes in the order of add().
+    // Makes every added file durable, then names each (as writeEntryFile would) and starts a
+    // new batch. The outcomes in the order of add().
     std::vector<EntryFileWrite> commit();
 
 private:
-    struct Pending {
-        std::u16string path;
-        uint64_t lastWriteTime;
-        StagedEntryFile staged;
-    };
-
     std::u16string folder_;
     bool replaceExisting_;
     Sync sync_;
     std::unique_ptr<BackgroundSync> backgroundSync_;  // none without syncs
-    std::vector<Pending> pending_;
+    std::vector<StagedEntryFile> pending_;
     uint64_t pendingBytes_ = 0;
 };
 

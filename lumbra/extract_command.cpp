@@ -119,7 +119,7 @@ private:
             return;
         }
         std::optional<StagedEntryFile>& staged = staged_[entry.index];
-        batch_.add(targets_.at(entry.index), std::move(*staged), entry.lastWriteTime);
+        batch_.add(std::move(*staged));
         staged.reset();
         handled_.push_back({&entry, {}});
         if (batch_.full()) nameWrittenFiles();

@@ -27,6 +27,11 @@ public:
     // Writes all bytes; false on any error.
     bool write(std::span<const std::byte> bytes);
 
+    // Gives the file its last-write time (a Windows file time), after the last write and
+    // before it is named, so that it never shows under its name with another time. False
+    // when the system would not take that time; the file stays as it is.
+    bool setLastWriteTime(uint64_t windowsFileTime);
+
     // How the bytes of a file whose writing is finished become durable before its commit.
     enum class Durability {
         // The caller puts many files down and makes them durable at once with syncFileSystem;

@@ -3,6 +3,7 @@
 
 #include "common/file_time.h"
 #include "platform/file_status.h"
+#include "platform/linux/unix_file_time.h"
 #include "platform/text_encoding.h"
 
 namespace lumbra::platform {
@@ -46,12 +47,8 @@ std::optional<uint64_t> lastWriteTime(std::u16string_view path) {
 bool setLastWriteTime(std::u16string_view path, uint64_t windowsFileTime) {
     const auto native = toNativePath(path);
     if (!native || native->empty()) return false;
-    // Every file time fits: its seconds since 1601 stay far below 2^63.
-    struct timespec times[2] {};
-    times[0].tv_nsec = UTIME_OMIT;  // the access time stays as it is
-    times[1].tv_sec = static_cast<time_t>(unixSecondsOfFileTime(windowsFileTime));
-    times[1].tv_nsec = static_cast<long>(windowsFileTime % kFileTimeTicksPerSecond) * 100;
-    return ::utimensat(AT_FDCWD, native->c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    const auto times = modificationTimeOnly(windowsFileTime);
+    return ::utimensat(AT_FDCWD, native->c_str(), times.data(), AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 }  // namespace lumbra::platform

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "platform/linux/unix_file_time.h"
 #include "platform/replacing_file.h"
 #include "platform/text_encoding.h"
 
@@ -55,6 +56,12 @@ bool ReplacingFile::write(std::span<const std::byte> bytes) {
         bytes = bytes.subspan(static_cast<size_t>(written));
     }
     return true;
+}
+
+bool ReplacingFile::setLastWriteTime(uint64_t windowsFileTime) {
+    if (file_ == kNoFile) return false;
+    const auto times = modificationTimeOnly(windowsFileTime);
+    return ::futimens(descriptorOf(file_), times.data()) == 0;
 }
 
 // syncFileSystem does the flushing here, so both ways just close.

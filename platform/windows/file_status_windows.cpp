@@ -1,5 +1,6 @@
 #include "platform/file_status.h"
 #include "platform/windows/find_handle.h"
+#include "platform/windows/windows_file_time.h"
 #include "platform/windows/windows_text.h"
 
 namespace lumbra::platform {
@@ -38,18 +39,15 @@ std::optional<uint64_t> lastWriteTime(std::u16string_view path) {
 }
 
 bool setLastWriteTime(std::u16string_view path, uint64_t windowsFileTime) {
-    // The system takes file times up to 0x7FFFFFFFFFFFFFFF only.
-    constexpr uint64_t kLatestFileTime = 0x7FFFFFFFFFFFFFFF;
-    if (path.empty() || hasWildcard(path) || windowsFileTime > kLatestFileTime) return false;
+    const auto time = windows::systemFileTime(windowsFileTime);
+    if (path.empty() || hasWildcard(path) || !time) return false;
     // The entry itself, not a link's target; a folder opens only with backup semantics.
     HANDLE file = CreateFileW(windows::wideFromUtf16(path).c_str(), FILE_WRITE_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING,
                               FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
-    const FILETIME time{static_cast<DWORD>(windowsFileTime),
-                        static_cast<DWORD>(windowsFileTime >> 32)};
-    const bool set = SetFileTime(file, nullptr, nullptr, &time) != 0;
+    const bool set = SetFileTime(file, nullptr, nullptr, &*time) != 0;
     return CloseHandle(file) != 0 && set;
 }
 

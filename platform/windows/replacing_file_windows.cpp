@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/replacing_file.h"
+#include "platform/windows/windows_file_time.h"
 #include "platform/windows/windows_text.h"
 
 namespace lumbra::platform {
@@ -48,6 +49,13 @@ bool ReplacingFile::write(std::span<const std::byte> bytes) {
         bytes = bytes.subspan(written);
     }
     return true;
+}
+
+bool ReplacingFile::setLastWriteTime(uint64_t windowsFileTime) {
+    const auto time = windows::systemFileTime(windowsFileTime);
+    if (file_ == kNoFile || !time) return false;
+    // A time set through a handle is not moved by what is done through it afterwards.
+    return SetFileTime(handleOf(file_), nullptr, nullptr, &*time) != 0;
 }
 
 namespace {

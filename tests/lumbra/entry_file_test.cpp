@@ -121,6 +121,25 @@ TEST_F(EntryFileTest, ABatchLeftUncommittedLeavesNothing) {
     EXPECT_TRUE(filesIn(out).empty());
 }
 
+#if defined(_WIN32)
+// Windows takes file times up to 0x7FFFFFFFFFFFFFFF only: a file with a later one is still
+// written whole and named, and says that its time was not kept.
+TEST_F(EntryFileTest, AFileWhoseTimeTheSystemRefusesIsWrittenAllTheSame) {
+    constexpr uint64_t kTooLate = 0x8000000000000000;
+    const fs::path out = folder("late");
+    EXPECT_EQ(writeEntryFile(nameOf(out / "one.txt"), asSpan(bytesOf("one")), kTooLate, false),
+              EntryFileWrite::timeNotSet);
+    for (const auto sync : {EntryFileBatch::Sync::beforeNaming, EntryFileBatch::Sync::none}) {
+        const std::string name = sync == EntryFileBatch::Sync::none ? "unsynced.txt" : "synced.txt";
+        EntryFileBatch batch(nameOf(out), false, sync);
+        batch.add(nameOf(out / name), asSpan(bytesOf(name)), kTooLate);
+        EXPECT_EQ(batch.commit(), std::vector{EntryFileWrite::timeNotSet}) << name;
+        EXPECT_EQ(test::readFile(out / name), bytesOf(name));
+    }
+    EXPECT_EQ(filesIn(out), (std::set<std::string>{"one.txt", "synced.txt", "unsynced.txt"}));
+}
+#endif
+
 #if !defined(_WIN32)
 // The file-size limit makes a real write fail halfway through a file.
 class FileSizeLimit {
