@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "lumbra/archive/archive_entry.h"
-#include "lumbra/archive/archive_fault.h"
+#include "reader/archive_entry.h"
+#include "reader/archive_fault.h"
 
 namespace lumbra::archive {
 

@@ -1,4 +1,4 @@
-#include "lumbra/archive/entry_records.h"
+#include "reader/entry_records.h"
 
 #include <cstdio>
 #include <string>

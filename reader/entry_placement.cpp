@@ -1,10 +1,10 @@
-#include "lumbra/archive/entry_placement.h"
+#include "reader/entry_placement.h"
 
 #include <algorithm>
 #include <string>
 
 #include "common/archive_format.h"
-#include "lumbra/archive/archive_reader.h"
+#include "reader/archive_reader.h"
 
 namespace lumbra::archive {
 namespace {

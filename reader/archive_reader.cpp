@@ -1,12 +1,12 @@
-#include "lumbra/archive/archive_reader.h"
+#include "reader/archive_reader.h"
 
 #include <algorithm>
 #include <array>
 
 #include "common/archive_format.h"
-#include "lumbra/archive/archive_scan.h"
-#include "lumbra/archive/entry_placement.h"
-#include "lumbra/archive/entry_records.h"
+#include "reader/archive_scan.h"
+#include "reader/entry_placement.h"
+#include "reader/entry_records.h"
 
 namespace lumbra::archive {
 namespace {

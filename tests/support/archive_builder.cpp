@@ -1,4 +1,4 @@
-#include "tests/lumbra/archive_builder.h"
+#include "tests/support/archive_builder.h"
 
 #include <stdexcept>
 

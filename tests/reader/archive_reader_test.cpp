@@ -3,8 +3,8 @@
 #include <functional>
 #include <set>
 
-#include "lumbra/archive/archive_reader.h"
-#include "tests/lumbra/archive_builder.h"
+#include "reader/archive_reader.h"
+#include "tests/support/archive_builder.h"
 #include "tests/support/temp_dir.h"
 
 namespace lumbra::archive {

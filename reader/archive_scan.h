@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "lumbra/archive/archive_entry.h"
-#include "lumbra/archive/archive_fault.h"
-#include "lumbra/archive/archive_reader.h"
-#include "lumbra/archive/byte_source.h"
+#include "reader/archive_entry.h"
+#include "reader/archive_fault.h"
+#include "reader/archive_reader.h"
+#include "reader/byte_source.h"
 
 namespace lumbra::archive {
 

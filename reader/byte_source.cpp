@@ -1,4 +1,4 @@
-#include "lumbra/archive/byte_source.h"
+#include "reader/byte_source.h"
 
 #include <cstring>
 #include <string>

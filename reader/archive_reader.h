@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "lumbra/archive/archive_entry.h"
-#include "lumbra/archive/archive_fault.h"
-#include "lumbra/archive/byte_buffer.h"
-#include "lumbra/archive/byte_source.h"
+#include "reader/archive_entry.h"
+#include "reader/archive_fault.h"
+#include "reader/byte_buffer.h"
+#include "reader/byte_source.h"
 
 namespace lumbra::archive {
 

@@ -1,4 +1,4 @@
-#include "lumbra/archive/archive_fault.h"
+#include "reader/archive_fault.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "lumbra/archive/archive_reader.h"
+#include "reader/archive_reader.h"
 
 using namespace lumbra::archive;
 

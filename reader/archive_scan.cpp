@@ -1,4 +1,4 @@
-#include "lumbra/archive/archive_scan.h"
+#include "reader/archive_scan.h"
 
 #include <algorithm>
 #include <cstdio>
