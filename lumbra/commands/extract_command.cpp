@@ -33,15 +33,12 @@ std::optional<std::set<uint32_t>> chooseEntries(const ExtractRequest& request,
     }
     bool allFound = true;
     for (const auto& name : request.entryNames) {
-        const std::u16string wanted = sameFileKey(platform::utf8ToUtf16(name));
-        bool found = false;
-        for (const auto& entry : entries) {
-            if (sameFileKey(platform::utf8ToUtf16(displayName(entry))) != wanted) continue;
-            chosen.insert(entry.index);
-            found = true;
+        const std::vector<uint32_t> named = entriesNamed(name, entries);
+        if (named.empty()) {
+            err << "lumbra: " << request.archivePath << ": no entry is named " << name << '\n';
+            allFound = false;
         }
-        if (!found) err << "lumbra: " << request.archivePath << ": no entry is named " << name << '\n';
-        allFound = allFound && found;
+        chosen.insert(named.begin(), named.end());
     }
     if (!allFound) return std::nullopt;
     return chosen;

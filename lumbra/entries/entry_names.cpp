@@ -76,4 +76,16 @@ std::u16string sameFileKey(std::u16string_view fileName) {
     return key;
 }
 
+std::vector<uint32_t> entriesNamed(std::string_view name,
+                                   std::span<const archive::ArchiveEntry> entries) {
+    const std::u16string wanted = sameFileKey(platform::utf8ToUtf16(name));
+    std::vector<uint32_t> named;
+    for (const auto& entry : entries) {
+        if (sameFileKey(platform::utf8ToUtf16(displayName(entry))) == wanted) {
+            named.push_back(entry.index);
+        }
+    }
+    return named;
+}
+
 }  // namespace lumbra::cli

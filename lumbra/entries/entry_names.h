@@ -5,7 +5,11 @@
 // double-byte character is never taken for a separator.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "reader/archive_entry.h"
 
@@ -33,5 +37,11 @@ ExtractionName extractionName(const archive::ArchiveEntry& entry);
 // trailing dots and blanks dropped ("a.txt." is "a.txt" there). Names given on the command line
 // are matched in this form too.
 std::u16string sameFileKey(std::u16string_view fileName);
+
+// The indexes, in table order, of the entries whose displayName a name typed by a person
+// (UTF-8) picks: compared in the sameFileKey form, so that a name picks what extract would
+// write under it.
+std::vector<uint32_t> entriesNamed(std::string_view name,
+                                   std::span<const archive::ArchiveEntry> entries);
 
 }  // namespace lumbra::cli
