@@ -4,6 +4,7 @@
 #include <array>
 
 #include "lumbra/program/command_line.h"
+#include "lumbra/commands/cat_command.h"
 #include "lumbra/commands/diff_command.h"
 #include "lumbra/commands/extract_command.h"
 #include "lumbra/commands/list_command.h"
@@ -41,6 +42,10 @@ const char* const kUsage =
     "      entry whose name a file system that ignores case takes for an earlier one's\n"
     "      (full-width, Greek and Cyrillic letters too; \"a.txt.\" is \"a.txt\"); ENTRY\n"
     "      names match the same way. An existing file is never replaced unless -f is given.\n"
+    "  cat [--plugins DIR] FILE ENTRY...\n"
+    "      Write the decoded bytes of the entries named to standard output, in the order\n"
+    "      given; ENTRY names match as extract's do. Nothing is written when a name matches\n"
+    "      no entry; an entry whose data is damaged is left out whole (exit code 1).\n"
     "  unpack [--plugins DIR] [-o DIR] [-f] [--no-sync] FILE\n"
     "      Turn the archive into a folder (default: FILE's name without extension, here)\n"
     "      that `brimforge -list list.txt -ini brimforge.ini -out NEW.pak`, run inside it,\n"
@@ -63,7 +68,7 @@ const char* const kUsage =
     "                    only complete, but a power failure may empty the newest (as tar)\n"
     "  -h, --help        show this text\n"
     "\n"
-    "test, extract and unpack need at least one plug-in: a folder without any is a usage\n"
+    "test, extract, cat and unpack need at least one plug-in: a folder without any is a usage\n"
     "error.\n"
     "Entry names are read in the archive code page: CP932 unless LUMBRA_CODEPAGE names\n"
     "another (any iconv name).\n"
@@ -115,6 +120,16 @@ ExitCode runExtract(const ParsedArguments& arguments, std::ostream& out, std::os
     return runExtractCommand(request, out, err);
 }
 
+constexpr std::array kCatOptions{kHelp, kPlugins};
+ExitCode runCat(const ParsedArguments& arguments, std::ostream& out, std::ostream& err) {
+    if (arguments.operands.size() < 2) throw UsageError("cat needs an archive and at least one entry");
+    CatRequest request;
+    request.archivePath = arguments.operands.front();
+    request.entryNames.assign(arguments.operands.begin() + 1, arguments.operands.end());
+    request.pluginDirectory = pluginDirectoryOf(arguments);
+    return runCatCommand(request, out, err);
+}
+
 constexpr std::array kUnpackOptions{kHelp, kPlugins, kOutput, kForce, kNoSync};
 ExitCode runUnpack(const ParsedArguments& arguments, std::ostream& out, std::ostream& err) {
     if (arguments.operands.size() != 1) throw UsageError("unpack takes one archive");
@@ -141,11 +156,16 @@ constexpr std::array kCommands{
     Command{"list", kListOptions, runList},
     Command{"test", kTestOptions, runTest},
     Command{"extract", kExtractOptions, runExtract},
+    Command{"cat", kCatOptions, runCat},
     Command{"unpack", kUnpackOptions, runUnpack},
     Command{"diff", kDiffOptions, runDiff},
 };
 
 }  // namespace
+
+bool writesBinaryOutput(std::span<const std::string> arguments) {
+    return !arguments.empty() && arguments.front() == "cat";
+}
 
 ExitCode runProgram(std::span<const std::string> arguments, std::ostream& out,
                     std::ostream& err) {

@@ -9,6 +9,10 @@
 
 namespace lumbra::cli {
 
+// Whether the command that arguments name writes bytes, not text, to standard output, which
+// must then not translate line ends. arguments: everything after the program's name.
+bool writesBinaryOutput(std::span<const std::string> arguments);
+
 // arguments: everything after the program's name. Results go to out, problems and progress
 // to err.
 ExitCode runProgram(std::span<const std::string> arguments, std::ostream& out,

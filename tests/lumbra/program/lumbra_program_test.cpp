@@ -95,6 +95,18 @@ TEST_F(LumbraProgramTest, FindsThePluginsBesideTheProgram) {
     EXPECT_EQ(tested.standardOutput, "a.pak: OK (1 entry)\n");
 }
 
+// Standard output carries the entry's bytes untranslated, line ends and Ctrl-Z included.
+TEST_F(LumbraProgramTest, CatWritesTheBytesAsTheyAre) {
+    Bytes contents = bytesOf("one\ntwo\r\nthree\x1a\r");
+    contents.push_back(0);
+    packArchive(dir / "a.pak", {notEntry("a", "bin", contents)});
+    platform::ChildProcessRequest request{kLumbra, {"cat", "a.pak", "a.bin"}, dir.path().string(), {}};
+    request.timeoutSeconds = kTimeoutSeconds;
+    const auto run = platform::runChildProcess(request).value();
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    EXPECT_EQ(run.standardOutput, std::string(contents.begin(), contents.end()));
+}
+
 // A copy of the program away from the build tree, started in a folder with a planted plug-in:
 // it looks in its own installed plug-in folder, found relative to itself, and nowhere else.
 TEST_F(LumbraProgramTest, ACopiedProgramUsesItsOwnPluginFolderAndNeverTheCurrentOne) {
