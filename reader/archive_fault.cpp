@@ -4,8 +4,10 @@
 
 namespace lumbra::archive {
 
-void FaultLog::add(std::optional<uint32_t> entry, uint64_t offset, std::string message) {
+void FaultLog::add(std::optional<uint32_t> entry, uint64_t offset, std::string message,
+                   FaultKind kind) {
     ++total_;
+    if (kind == FaultKind::crc) ++crcMismatches_;
     if (faults_.size() < kKeptFaults) faults_.push_back({entry, offset, std::move(message)});
 }
 

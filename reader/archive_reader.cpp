@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 
 #include "common/archive_format.h"
 #include "reader/archive_scan.h"
@@ -54,7 +55,7 @@ uint64_t ArchiveIndex::foreignHeaderBytes() const {
 
 std::string entryNumber(uint32_t index) { return "entry " + std::to_string(uint64_t{index} + 1); }
 
-ArchiveIndex readArchive(ByteSource& source, const ReadProgress& progress) {
+ArchiveIndex readArchiveLayout(ByteSource& source) {
     ArchiveIndex archive;
     archive.fileSize = source.size();
 
@@ -77,18 +78,33 @@ ArchiveIndex readArchive(ByteSource& source, const ReadProgress& progress) {
                            lengthFault(archive.header, expected, archive.fileSize));
         return archive;
     }
-    archive.tableFound = true;
 
-    // The length check bounds the table by the file's size.
+    // The length check bounds the table by the file's size, but not by this build's memory.
     const uint64_t tableOffset = kHeaderSize + archive.header.dataAreaSize;
-    std::vector<std::byte> table(static_cast<size_t>(kRecordSize * archive.header.entryCount));
-    source.read(tableOffset, table);
-    archive.entries = parseEntryRecords(table, tableOffset, archive.faults);
-    table = {};
-
+    const auto tableSize = sizeInMemory(kRecordSize * archive.header.entryCount);
+    try {
+        if (!tableSize) throw std::bad_alloc();
+        std::vector<std::byte> table(*tableSize);
+        source.read(tableOffset, table);
+        archive.entries = parseEntryRecords(table, tableOffset, archive.faults);
+    } catch (const std::bad_alloc&) {
+        archive.entries = {};
+        archive.faults.add(std::nullopt, header_field::kEntryCount,
+                           "there is not enough memory for the table of " +
+                               std::to_string(archive.header.entryCount) + " entries");
+        return archive;
+    }
+    archive.tableFound = true;
     checkEntryPlacement(archive.entries, archive.header.dataAreaSize, archive.faults);
-    scanArchiveBytes(source, archive.header.dataAreaSize, archive.entries, archive.faults,
-                     progress);
+    return archive;
+}
+
+ArchiveIndex readArchive(ByteSource& source, const ReadProgress& progress) {
+    ArchiveIndex archive = readArchiveLayout(source);
+    if (archive.tableFound) {
+        scanArchiveBytes(source, archive.header.dataAreaSize, archive.entries, archive.faults,
+                         progress);
+    }
     return archive;
 }
 
@@ -101,7 +117,13 @@ ByteBuffer readStoredBytes(ByteSource& source, const ArchiveEntry& entry) {
 void readStoredBytes(ByteSource& source, const ArchiveEntry& entry, ByteBuffer& bytes) {
     if (!entry.dataSound) throw ReadError("the data of " + entryNumber(entry.index) + " is not sound");
     bytes.clear();  // a larger buffer then need not carry the old bytes over
-    bytes.resize(entry.storedSize);
+    try {
+        bytes.resize(entry.storedSize);
+    } catch (const std::bad_alloc&) {
+        throw EntryMemoryError("there is not enough memory for the " +
+                               std::to_string(entry.storedSize) + " stored bytes of " +
+                               entryNumber(entry.index));
+    }
     source.read(entry.dataFileOffset(), bytes);
 }
 

@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,8 +58,29 @@ using ReadProgress = std::function<void(uint64_t done, uint64_t total)>;
 // reported in the result instead.
 ArchiveIndex readArchive(ByteSource& source, const ReadProgress& progress = {});
 
+// The part of readArchive that reads the header and the entry table only: the magic, the flag
+// and kind bytes, the length, the records and the entries' placement. The data area is not
+// read, so no entry is checked against its CRC yet (a sound entry's data lies where it
+// should). Throws ReadError as readArchive does.
+ArchiveIndex readArchiveLayout(ByteSource& source);
+
+// The bytes a size read from the file takes in this build's memory; nullopt when it does not
+// fit (a 32-bit build and a table of 4 GiB or more), which must not wrap into a smaller size.
+template <typename Size = size_t>
+constexpr std::optional<Size> sizeInMemory(uint64_t bytes) {
+    if (bytes > std::numeric_limits<Size>::max()) return std::nullopt;
+    return static_cast<Size>(bytes);
+}
+
+// Memory for an entry's bytes ran out: the fault of that entry, which a caller may report and
+// go on from, not of the file.
+class EntryMemoryError : public ReadError {
+public:
+    using ReadError::ReadError;
+};
+
 // The stored bytes of an entry whose data is sound (exactly storedSize bytes).
-// Throws ReadError when they cannot be read.
+// Throws ReadError when they cannot be read, EntryMemoryError when there is no memory for them.
 ByteBuffer readStoredBytes(ByteSource& source, const ArchiveEntry& entry);
 // The same into bytes, whose memory is reused when it is large enough.
 void readStoredBytes(ByteSource& source, const ArchiveEntry& entry, ByteBuffer& bytes);

@@ -174,7 +174,8 @@ void scanArchiveBytes(ByteSource& source, uint32_t dataAreaSize,
         if (!entry.dataSound || !entry.hasCrc() || dataArea.crcOf(entry.index) == entry.crc) continue;
         faults.add(entry.index, entry.dataFileOffset(),
                    "the stored bytes give CRC-16 " + hex(dataArea.crcOf(entry.index), 4) +
-                       ", but the record says " + hex(entry.crc, 4));
+                       ", but the record says " + hex(entry.crc, 4),
+                   FaultKind::crc);
         entry.dataSound = false;
     }
 
@@ -184,7 +185,8 @@ void scanArchiveBytes(ByteSource& source, uint32_t dataAreaSize,
     if (recorded != fileCrc) {
         faults.add(std::nullopt, crcCovered,
                    "the closing CRC-16 is " + hex(recorded, 4) + ", but the bytes before it give " +
-                       hex(fileCrc, 4));
+                       hex(fileCrc, 4),
+                   FaultKind::crc);
     }
 }
 

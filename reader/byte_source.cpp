@@ -21,6 +21,17 @@ bool MemorySource::readInside(uint64_t offset, std::span<std::byte> buffer) {
     return true;
 }
 
+std::optional<MappedSource> MappedSource::open(std::u16string_view path) {
+    auto file = platform::MappedFile::open(path);
+    if (!file) return std::nullopt;
+    return MappedSource(std::move(*file));
+}
+
+bool MappedSource::readInside(uint64_t offset, std::span<std::byte> buffer) {
+    std::memcpy(buffer.data(), file_.bytes().data() + offset, buffer.size());
+    return true;
+}
+
 std::optional<FileSource> FileSource::open(std::u16string_view path) {
     auto file = platform::ReadableFile::open(path);
     if (!file) return std::nullopt;

@@ -4,6 +4,8 @@
 #include <set>
 
 #include "reader/archive_reader.h"
+#include "tests/reader/sample_archive.h"
+#include "tests/support/address_space_limit.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/temp_dir.h"
 
@@ -18,7 +20,7 @@ ArchiveIndex readBytes(const Bytes& bytes) {
     return readArchive(source);
 }
 
-using Place = std::pair<std::optional<uint32_t>, uint64_t>;  // (entry, offset)
+using test::Place;
 
 std::set<Place> placesOf(const ArchiveIndex& archive) {
     std::set<Place> places;
@@ -35,9 +37,7 @@ std::string describe(const ArchiveIndex& archive) {
     return text;
 }
 
-// Five entries covering the cases of the layout: 3 bytes (13 bytes of zero fill), exactly 16
-// (none), empty (no data, shares the next offset), a Not entry of 17 (15 of fill) and one
-// without a CRC. Data area 80 bytes, the table from offset 96, 338 bytes in all.
+// The sample archive of tests/reader/sample_archive.h.
 class ArchiveReaderTest : public ::testing::Test {
 protected:
     static constexpr size_t kTable = 96;
@@ -47,14 +47,7 @@ protected:
     Bytes archive;
 
     void SetUp() override {
-        auto noCrc = test::storeEntry("nocrc", "txt", bytesOf("hello"));
-        noCrc.crcFlag = 0;
-        archive = test::packArchive(
-            dir / "sample.pak",
-            {test::storeEntry("a", "txt", bytesOf("abc"), 0x01D8A1B2C3D4E5F6),
-             test::storeEntry("sixteen", "bin", bytesOf("0123456789ABCDEF")),
-             test::storeEntry("empty", "", {}),
-             test::notEntry("inv", "dat", bytesOf("seventeen bytes!!")), noCrc});
+        archive = test::packSampleArchive(dir / "sample.pak");
         ASSERT_EQ(archive.size(), 338u);
     }
 };
@@ -111,17 +104,8 @@ TEST(ArchiveReaderEdgeTest, NamesThatFillTheirFieldHaveNoTerminator) {
     EXPECT_EQ(index.entries[0].extension(), "xyz");
 }
 
-// One change, the closing CRC made right again: only the change itself is at fault.
-struct DamageCase {
-    friend void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.what; }
-    const char* what;
-    std::function<void(Bytes&)> damage;
-    Place expected;
-    std::optional<uint32_t> unsoundEntry;  // whose data must not be used afterwards
-};
-
 class ArchiveDamageTest : public ArchiveReaderTest,
-                          public ::testing::WithParamInterface<DamageCase> {};
+                          public ::testing::WithParamInterface<test::DamageCase> {};
 
 TEST_P(ArchiveDamageTest, ReportsTheEntryAndTheByte) {
     GetParam().damage(archive);
@@ -135,56 +119,10 @@ TEST_P(ArchiveDamageTest, ReportsTheEntryAndTheByte) {
     }
 }
 
-constexpr size_t kRecord0 = 96, kRecord1 = 144, kRecord2 = 192, kRecord3 = 240, kRecord4 = 288;
+INSTANTIATE_TEST_SUITE_P(Regions, ArchiveDamageTest, ::testing::ValuesIn(test::damageCases()),
+                         [](const auto& testCase) { return std::string(testCase.param.what); });
 
-INSTANTIATE_TEST_SUITE_P(
-    Regions, ArchiveDamageTest,
-    ::testing::Values(
-        DamageCase{"Magic", [](Bytes& b) { b[2] ^= 0x20; }, {std::nullopt, 2}, std::nullopt},
-        DamageCase{"FlagByte", [](Bytes& b) { b[6] = 1; }, {std::nullopt, 6}, std::nullopt},
-        DamageCase{"KindByte", [](Bytes& b) { b[7] = 2; }, {std::nullopt, 7}, std::nullopt},
-        DamageCase{"DataAreaSize", [](Bytes& b) { test::storeU32(b, 8, 96); }, {std::nullopt, 8}, std::nullopt},
-        DamageCase{"EntryCount", [](Bytes& b) { test::storeU32(b, 12, 4); }, {std::nullopt, 8}, std::nullopt},
-        DamageCase{"StoredByte", [](Bytes& b) { b[17] ^= 0xFF; }, {0, 16}, 0},
-        DamageCase{"ZeroFill", [](Bytes& b) { b[21] = 7; }, {0, 21}, std::nullopt},
-        DamageCase{"ZeroFillOfTheLastEntry", [](Bytes& b) { b[16 + 79] = 1; }, {4, 95}, std::nullopt},
-        DamageCase{"NameZeroFill", [](Bytes& b) { b[kRecord0 + 5] = 'x'; }, {0, kRecord0 + 5}, std::nullopt},
-        DamageCase{"ExtensionZeroFill", [](Bytes& b) { b[kRecord2 + 22] = 'y'; },
-                   {2, kRecord2 + 22}, std::nullopt},
-        DamageCase{"MisalignedDataOffset", [](Bytes& b) { test::storeU32(b, kRecord1 + 24, 17); },
-                   {1, kRecord1 + 24}, 1},
-        DamageCase{"DataOffsetPastTheDataArea",
-                   [](Bytes& b) { test::storeU32(b, kRecord3 + 24, 0x10000); },
-                   {3, kRecord3 + 24}, 3},
-        DamageCase{"StoredSizePastTheDataArea",
-                   [](Bytes& b) { test::storeU32(b, kRecord4 + 32, 1000); },
-                   {4, kRecord4 + 24}, 4},
-        DamageCase{"DataOverlapsAnotherEntry",
-                   [](Bytes& b) { test::storeU32(b, kRecord3 + 24, 16); },
-                   {3, kRecord3 + 24}, 3},
-        DamageCase{"DataOutOfSequence",
-                   [](Bytes& b) { test::storeU32(b, kRecord4 + 24, 48); },  // inside entry 3's fill
-                   {4, kRecord4 + 24}, std::nullopt},
-        DamageCase{"CrcFlag", [](Bytes& b) { b[kRecord0 + 37] = 2; }, {0, kRecord0 + 37}, std::nullopt},
-        DamageCase{"CrcWithoutFlag", [](Bytes& b) { b[kRecord4 + 38] = 0x34; },
-                   {4, kRecord4 + 38}, std::nullopt},
-        DamageCase{"RecordedCrc", [](Bytes& b) { b[kRecord1 + 38] ^= 1; }, {1, 32}, 1},
-        DamageCase{"GapBeforeTheFirstEntry",
-                   [](Bytes& b) {
-                       b.insert(b.begin() + 16, 16, 0);
-                       test::storeU32(b, 8, 96);
-                       for (size_t r = 112; r < 112 + 5 * 48; r += 48) {
-                           test::storeU32(b, r + 24, b[r + 24] + 16u);
-                       }
-                   },
-                   {0, 112 + 24}, std::nullopt},
-        DamageCase{"UnusedDataArea",
-                   [](Bytes& b) {
-                       b.insert(b.begin() + 96, 16, 0);
-                       test::storeU32(b, 8, 96);
-                   },
-                   {std::nullopt, 8}, std::nullopt}),
-    [](const auto& testCase) { return std::string(testCase.param.what); });
+using test::kRecord0;
 
 TEST_F(ArchiveReaderTest, AChangeOnlyTheClosingCrcCanSeeIsReportedThere) {
     // Decoded size, encode type and time have no check of their own but the closing CRC.
@@ -271,6 +209,39 @@ TEST(FileSourceTest, OpensRegularFilesOnly) {
     EXPECT_FALSE(FileSource::open((dir / "missing.pak").u16string()).has_value());
     EXPECT_FALSE(FileSource::open(dir.path().u16string()).has_value());
 }
+
+// A 32-bit build holds sizes in 32 bits: 48 x count must not wrap into a small table there.
+TEST(SizeInMemoryTest, SizesThatDoNotFitAreRefusedInsteadOfWrapped) {
+    constexpr uint64_t kWrappingCount = 0x05555556;  // 48 x count = 4 GiB + 32
+    EXPECT_EQ(sizeInMemory<uint32_t>(kRecordSize * kWrappingCount), std::nullopt);
+    EXPECT_EQ(sizeInMemory<uint32_t>(kRecordSize * (kWrappingCount - 1)), 0xFFFFFFF0u);
+    EXPECT_EQ(sizeInMemory<uint64_t>(kRecordSize * 0xFFFFFFFFull), kRecordSize * 0xFFFFFFFFull);
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && !defined(_WIN32)
+// In a child whose address space is capped as a 32-bit process's is, memory for an entry's
+// stored bytes runs out: that is the entry's fault, not the end of the program.
+TEST(StoredBytesDeathTest, MemoryThatRunsOutIsTheEntrysFault) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ArchiveEntry huge;
+    huge.index = 4;
+    huge.storedSize = 0xFFFFFFF0;
+    huge.dataSound = true;
+    const Bytes bytes(16);
+    EXPECT_EXIT(
+        {
+            if (!test::limitAddressSpace(uint64_t{1} << 31)) std::exit(3);
+            MemorySource source(std::as_bytes(std::span(bytes)));
+            try {
+                readStoredBytes(source, huge);
+            } catch (const EntryMemoryError& error) {
+                std::exit(std::string(error.what()).find("entry 5") != std::string::npos ? 0 : 2);
+            }
+            std::exit(1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 }  // namespace
 }  // namespace lumbra::archive
