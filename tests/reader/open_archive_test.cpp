@@ -71,7 +71,7 @@ TEST_P(OpenArchiveTest, ReadsEveryEntryAndCatchesAChangedByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, OpenArchiveTest, ::testing::ValuesIn(kSources),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& testCase) { return std::string(testCase.param.what); });
 
 }  // namespace
 }  // namespace lumbra::archive
