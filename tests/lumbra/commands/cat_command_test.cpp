@@ -100,6 +100,20 @@ TEST_F(CatCommandTest, LeavesOutAnEntryThatIsDamagedOrDoesNotDecode) {
         << run.err;
 }
 
+#if defined(LUMBRA_TEST_HAVE_QUENZA)
+// With the Quenza plug-in loaded its type is decoded again, through the plug-in.
+TEST_F(CatCommandTest, QuenzaEntriesAreDecodedOnceAPluginDecodesThem) {
+    fs::copy_file(test::builtPlugin("QuenzaEncode"), dir / "plugins/QuenzaEncode.dll");
+    // "abc", then a match of 9 bytes 3 back.
+    test::PackedEntry quenza = test::storeEntry("abc4", "qz", {0, 0, 0, 0x10, 'a', 'b', 'c', 0x82});
+    quenza.encodeType = 1;
+    quenza.decodedSize = 12;
+    const auto run = cat(pack({quenza}), {"abc4.qz"});
+    ASSERT_EQ(run.code, kExitSound) << run.err;
+    EXPECT_EQ(run.out, "abcabcabcabc");
+}
+#endif
+
 TEST_F(CatCommandTest, ArchiveWithoutItsTableHasNoEntryToWrite) {
     const auto run = cat(packBytes(bytesOf("plain text")), {"readme.txt"});
     EXPECT_EQ(run.code, kExitFaults);
