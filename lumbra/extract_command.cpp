@@ -152,6 +152,9 @@ private:
                 refuse(entry, kExitError,
                        "writing " + platform::utf16ToUtf8(targets_.at(entry.index)) + " failed");
                 return;
+            case EntryFileWrite::nameNotDurable:
+                problem(entry, kExitError, "the file system failed to make its name durable");
+                break;
         }
         ++written_;
     }

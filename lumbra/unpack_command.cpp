@@ -105,6 +105,7 @@ public:
                            "from an empty list");
         }
         writeRebuildFiles();
+        nameWrittenFiles();
     }
 
     ExitCode result() const { return result_; }
@@ -190,7 +191,8 @@ private:
         const std::vector<EntryFileWrite> outcomes = batch_.commit();
         for (size_t i = 0; i < outcomes.size(); ++i) {
             const WrittenFile& file = written_[i];
-            if (outcomes[i] == EntryFileWrite::targetExists || outcomes[i] == EntryFileWrite::failed) {
+            if (outcomes[i] == EntryFileWrite::targetExists || outcomes[i] == EntryFileWrite::failed ||
+                outcomes[i] == EntryFileWrite::nameNotDurable) {
                 failure(outcomes[i], file.path);
             } else if (file.check == TimeCheck::kept) {
                 checkTime(*file.entry, file.path);
@@ -221,18 +223,21 @@ private:
         return asDirectoryPrefix(platform::utf16ToUtf8(platform::absolutePath(given)));
     }
 
+    // Written in a batch of their own after the entries' files, with the time of writing: the
+    // tool reads them, it does not pack them.
     void writeText(const char16_t* fileName, const std::string& text) {
         const std::u16string path = folder_ + fileName;
-        const EntryFileWrite outcome = writeWholeFile(path, asBytes(text), request_.force);
-        if (outcome != EntryFileWrite::written) failure(outcome, path);
+        batch_.add(path, asBytes(text), std::nullopt);
+        written_.push_back({nullptr, path, TimeCheck::none});
     }
 
     void failure(EntryFileWrite outcome, const std::u16string& path) {
         progress_.clear();
-        err_ << "lumbra: " << (outcome == EntryFileWrite::targetExists
-                                   ? "a file exists at " + platform::utf16ToUtf8(path) +
-                                         " (-f replaces it)"
-                                   : "writing " + platform::utf16ToUtf8(path) + " failed")
+        const std::string name = platform::utf16ToUtf8(path);
+        err_ << "lumbra: "
+             << (outcome == EntryFileWrite::targetExists     ? "a file exists at " + name + " (-f replaces it)"
+                 : outcome == EntryFileWrite::nameNotDurable ? "the file system failed to make the name of " + name + " durable"
+                                                             : "writing " + name + " failed")
              << '\n';
         result_ = worse(result_, kExitError);
     }
@@ -265,7 +270,7 @@ private:
     std::set<std::pair<std::u16string, std::u16string>> duplicates_;
     std::vector<RebuildLine> lines_;
     struct WrittenFile {
-        const ArchiveEntry* entry;
+        const ArchiveEntry* entry;  // none for the list and the settings
         std::u16string path;
         TimeCheck check;
     };

@@ -34,7 +34,7 @@ public:
 
     // How the bytes of a file whose writing is finished become durable before its commit.
     enum class Durability {
-        // The caller puts many files down and makes them durable at once with syncFileSystem;
+        // The caller puts many files down and makes them durable at once with FileSystemSync;
         // where the system has no such sync, the file is flushed when its writing ends.
         syncFileSystem,
         // Nothing waits for them: they reach the disk when the system writes them out.
@@ -73,11 +73,6 @@ private:
     NativePath target_;
     NativePath temporary_;
 };
-
-// Makes every finished file on the file system that holds folder (empty: the current folder)
-// durable, so that no commit after it can put a name on bytes a power failure would lose. False
-// when the system reports an error.
-bool syncFileSystem(std::u16string_view folder);
 
 // The suffix that makes a temporary file's name beside its target: different for every call
 // in this process and, by a random part, from other processes' (creation still refuses an

@@ -64,7 +64,7 @@ bool ReplacingFile::setLastWriteTime(uint64_t windowsFileTime) {
     return ::futimens(descriptorOf(file_), times.data()) == 0;
 }
 
-// syncFileSystem does the flushing here, so both ways just close.
+// FileSystemSync does the flushing here, so both ways just close.
 bool ReplacingFile::finishWriting(Durability) {
     if (file_ == kNoFile) return false;
     const bool closed = ::close(descriptorOf(file_)) == 0;
@@ -94,17 +94,6 @@ ReplacingFile::Commit ReplacingFile::commit(ExistingTarget existing) {
     }
     temporary_.clear();
     return Commit::done;
-}
-
-bool syncFileSystem(std::u16string_view folder) {
-    const auto native = toNativePath(folder);
-    if (!native) return false;
-    const std::string path = native->empty() ? "." : *native;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = ::syncfs(fd) == 0;
-    ::close(fd);
-    return synced;
 }
 
 }  // namespace lumbra::platform

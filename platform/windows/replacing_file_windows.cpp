@@ -104,7 +104,4 @@ ReplacingFile::Commit ReplacingFile::commit(ExistingTarget existing) {
     return Commit::done;
 }
 
-// finishWriting flushed every file whose durability was asked for already.
-bool syncFileSystem(std::u16string_view) { return true; }
-
 }  // namespace lumbra::platform

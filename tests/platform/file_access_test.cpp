@@ -20,6 +20,7 @@
 
 #include "platform/directory_creation.h"
 #include "platform/file_status.h"
+#include "platform/file_system_sync.h"
 #include "platform/path_resolution.h"
 #include "platform/readable_file.h"
 #include "platform/replacing_file.h"
@@ -49,7 +50,9 @@ TEST_F(FileAccessTest, ReplacingFileWritesUnderAnyName) {
     auto file = platform::ReplacingFile::create(wideText);
     ASSERT_TRUE(file.has_value());
     ASSERT_TRUE(file->write(std::as_bytes(std::span("abc", 3))));
-    ASSERT_TRUE(platform::syncFileSystem(dir.path().u16string()));
+    const auto fileSystem = platform::FileSystemSync::open(dir.path().u16string());
+    ASSERT_NE(fileSystem, nullptr);
+    ASSERT_TRUE(fileSystem->sync());
     ASSERT_TRUE(file->commit());
     EXPECT_EQ(readFile(wide), bytesOf("abc"));
     EXPECT_EQ(folderContents(), std::vector<fs::path>{wide}) << "no temporary file is left";
