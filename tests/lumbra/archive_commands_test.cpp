@@ -342,6 +342,7 @@ TEST_F(ArchiveCommandsTest, ExtractRefusesANameTheFileSystemTakesForAnEarlierOne
         {"full-width", "\x82\x60", "\x82\x81"},                      // "Ａ" and "ａ"
         {"Greek", "\x83\x9F", "\x83\xBF"},                           // "Α" and "α"
         {"Cyrillic", "\x84\x40", "\x84\x70"},                        // "А" and "а"
+        {"Roman numeral", "\x87\x54", "\xFA\x40"},                   // "Ⅰ" and "ⅰ"
         {"trailing dot", "a", "a.txt.", ""},                         // "a.txt" and "a.txt."
         {"trailing blank", "b", "b.txt ", ""},
     };
