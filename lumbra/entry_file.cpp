@@ -38,6 +38,8 @@ EntryFileWrite commitOutcome(ReplacingFile& file, bool replaceExisting) {
             return EntryFileWrite::written;
         case ReplacingFile::Commit::targetExists:
             return EntryFileWrite::targetExists;
+        case ReplacingFile::Commit::temporaryLeft:
+            return EntryFileWrite::temporaryLeft;
         case ReplacingFile::Commit::failed:
             return EntryFileWrite::failed;
     }
@@ -124,7 +126,8 @@ std::vector<EntryFileWrite> EntryFileBatch::commit() {
     pendingBytes_ = 0;
     if (named && !fileSystem_->sync()) {
         for (EntryFileWrite& outcome : outcomes) {
-            if (outcome == EntryFileWrite::written || outcome == EntryFileWrite::timeNotSet) {
+            if (outcome == EntryFileWrite::written || outcome == EntryFileWrite::timeNotSet ||
+                outcome == EntryFileWrite::temporaryLeft) {
                 outcome = EntryFileWrite::nameNotDurable;
             }
         }

@@ -20,6 +20,8 @@ enum class EntryFileWrite {
     timeNotSet,    // the file is complete, but the system would not take the time
     targetExists,  // a file of that name exists (or appeared) and was left alone
     failed,        // nothing was written
+    // the file is complete under its name, but its temporary name beside it stays
+    temporaryLeft,
     // the file is complete under its name, but the system failed to make the name durable:
     // a power failure may still take it away
     nameNotDurable,

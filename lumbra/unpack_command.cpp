@@ -192,7 +192,7 @@ private:
         for (size_t i = 0; i < outcomes.size(); ++i) {
             const WrittenFile& file = written_[i];
             if (outcomes[i] == EntryFileWrite::targetExists || outcomes[i] == EntryFileWrite::failed ||
-                outcomes[i] == EntryFileWrite::nameNotDurable) {
+                outcomes[i] == EntryFileWrite::nameNotDurable || outcomes[i] == EntryFileWrite::temporaryLeft) {
                 failure(outcomes[i], file.path);
             } else if (file.check == TimeCheck::kept) {
                 checkTime(*file.entry, file.path);
@@ -237,6 +237,7 @@ private:
         err_ << "lumbra: "
              << (outcome == EntryFileWrite::targetExists     ? "a file exists at " + name + " (-f replaces it)"
                  : outcome == EntryFileWrite::nameNotDurable ? "the file system failed to make the name of " + name + " durable"
+                 : outcome == EntryFileWrite::temporaryLeft  ? name + " was written, but its temporary file beside it could not be removed"
                                                              : "writing " + name + " failed")
              << '\n';
         result_ = worse(result_, kExitError);

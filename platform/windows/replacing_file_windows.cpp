@@ -81,6 +81,9 @@ bool ReplacingFile::finishWriting(Durability durability) {
     return closed;
 }
 
+// MoveFileExW refuses an existing target by itself on every file system: no step to fail.
+void failKeepingCommitStepsForTests(std::function<int(KeepingCommitStep)>) {}
+
 ReplacingFile::Commit ReplacingFile::commit(ExistingTarget existing) {
     if (temporary_.empty()) return Commit::failed;
     if (file_ != kNoFile) {
