@@ -3,21 +3,27 @@
 // drift apart. Header-only, so that platform/ uses it without depending on this library.
 #pragma once
 
+#include <algorithm>
+#include <iterator>
+
+#include "common/case_folding_table.h"
+
 namespace lumbra {
 
-// Lower-case partner of c for the letters of ASCII, Latin-1, Greek, Cyrillic and the
-// full-width Latin forms; every other code unit is its own partner. These are the letters a
-// double-byte Japanese code page holds in both cases.
+// The one member of c's case class that stands for all of it: two code units fold to the same
+// partner exactly when their simple upper-case mappings in Unicode are equal, which is how
+// Windows and the other case-blind file systems compare names, one UTF-16 code unit at a time.
+// Every character a code page can hold is covered (Roman numerals, Greek final sigma, the micro
+// sign and full-width letters among them); the partner is the lower-case letter where there
+// is one. Code units without case are their own partner.
 constexpr char16_t foldCase(char16_t c) {
-    const auto shifted = [c](char16_t offset) { return static_cast<char16_t>(c + offset); };
-    if (c >= u'A' && c <= u'Z') return shifted(0x20);
-    if (c < 0xC0) return c;
-    if (c <= 0xDE && c != 0xD7) return shifted(0x20);                    // Latin-1
-    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return shifted(0x20);    // Greek
-    if (c >= 0x410 && c <= 0x42F) return shifted(0x20);                  // Cyrillic
-    if (c >= 0x400 && c <= 0x40F) return shifted(0x50);                  // Cyrillic Ѐ-Џ
-    if (c >= 0xFF21 && c <= 0xFF3A) return shifted(0x20);                // full-width A-Z
-    return c;
+    if (c < 0x80) return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 0x20) : c;
+    const auto& table = case_folding::kFoldedUnits;
+    const auto* found = std::lower_bound(std::begin(table), std::end(table), c,
+                                         [](const case_folding::FoldedUnit& entry, char16_t unit) {
+                                             return entry.unit < unit;
+                                         });
+    return found != std::end(table) && found->unit == c ? found->folded : c;
 }
 
 }  // namespace lumbra

@@ -18,14 +18,21 @@ bool isDirectory(const std::u16string& path) {
     return platform::pathKind(path) == platform::PathKind::directory;
 }
 
+bool startsWithDrive(std::u16string_view path) {
+    return path.size() >= 2 && path[1] == u':' &&
+           ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z'));
+}
+
+bool startsWithSeparator(std::u16string_view path, size_t at = 0) {
+    return path.size() > at && isPathSeparator(path[at]);
+}
+
 }  // namespace
 
-bool isAbsolutePath(std::u16string_view path) {
-    if (!path.empty() && isPathSeparator(path.front())) return true;
-    const bool driveLetter = path.size() >= 2 && path[1] == u':' &&
-                             ((path[0] >= u'A' && path[0] <= u'Z') ||
-                              (path[0] >= u'a' && path[0] <= u'z'));
-    return driveLetter;
+bool isAbsolutePath(std::u16string_view path, PathRules rules) {
+    if (rules == PathRules::posix) return startsWithSeparator(path);
+    const bool unc = startsWithSeparator(path) && startsWithSeparator(path, 1);
+    return unc || (startsWithDrive(path) && startsWithSeparator(path, 2));
 }
 
 std::optional<std::u16string> programPluginDirectory() {
@@ -38,9 +45,13 @@ std::optional<std::u16string> programPluginDirectory() {
     return std::u16string(programFolder) + std::u16string(kInstalledFromProgram);
 }
 
-std::u16string pluginDirectoryNamedBy(std::u16string_view settingsFile,
-                                      std::u16string_view directory) {
-    if (isAbsolutePath(directory)) return std::u16string(directory);
+std::u16string pluginDirectoryNamedBy(std::u16string_view settingsFile, std::u16string_view directory,
+                                      PathRules rules) {
+    if (isAbsolutePath(directory, rules)) return std::u16string(directory);
+    if (rules == PathRules::windows) {
+        if (startsWithDrive(directory)) directory.remove_prefix(2);
+        while (startsWithSeparator(directory)) directory.remove_prefix(1);
+    }
     return std::u16string(folderOf(settingsFile)) + std::u16string(directory);
 }
 

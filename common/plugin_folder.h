@@ -17,13 +17,26 @@ inline constexpr std::u16string_view kPluginFolderName = u"LumbraManagerPlugin/"
 // nullopt when the system does not tell where the program is.
 std::optional<std::u16string> programPluginDirectory();
 
-// A plug-in directory named in a settings file, taken relative to that file's folder unless
-// it is absolute. settingsFile is the file's path as it was opened; a bare file name lies in
-// the current folder, which the user then named by giving it.
-std::u16string pluginDirectoryNamedBy(std::u16string_view settingsFile,
-                                      std::u16string_view directory);
+// Whose rules say where a path leads: the programs run by Windows' rules there and by POSIX's
+// elsewhere, and tests check either on every system.
+enum class PathRules { windows, posix };
+#if defined(_WIN32)
+inline constexpr PathRules kSystemPathRules = PathRules::windows;
+#else
+inline constexpr PathRules kSystemPathRules = PathRules::posix;
+#endif
 
-// True for "/x", "\x" and "C:..." (a drive names a place of its own, whatever follows).
-bool isAbsolutePath(std::u16string_view path);
+// A plug-in directory named in a settings file, taken relative to that file's folder unless
+// it is absolute. Under Windows' rules "C:x" (drive C's current folder) and "\x" (the current
+// drive's root) depend on the current folders too, so they are taken relative to that file's
+// folder as well, without the drive or the leading separator. settingsFile is the file's path
+// as it was opened; a bare file name lies in the current folder, which the user then named by
+// giving it.
+std::u16string pluginDirectoryNamedBy(std::u16string_view settingsFile, std::u16string_view directory,
+                                      PathRules rules = kSystemPathRules);
+
+// Whether path leads to one place whatever the current folder and drive: under Windows' rules
+// "C:\x", "C:/x" and "\\server\share", under POSIX's a path that starts with a separator.
+bool isAbsolutePath(std::u16string_view path, PathRules rules = kSystemPathRules);
 
 }  // namespace lumbra

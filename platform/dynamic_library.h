@@ -7,10 +7,17 @@
 
 namespace lumbra::platform {
 
+// Keeps the current folder out of where this process looks for libraries loaded by name, as
+// Windows' default search would have it; a program calls it first thing. Elsewhere there is
+// nothing to do: the loader never looks in the current folder unless told to.
+void keepCurrentFolderOutOfLibrarySearch();
+
 class DynamicLibrary {
 public:
     // Loads the file at path; a bare file name is the file in the current folder, never one
-    // found along the system's library search. nullopt when it cannot be loaded as a library.
+    // found along the system's library search. The libraries it depends on are looked for in
+    // its own folder and the system's, never in the current one. nullopt when it cannot be
+    // loaded as a library, or when the path cannot be made absolute.
     static std::optional<DynamicLibrary> open(std::u16string_view path);
 
     // An empty object that holds no library.

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,7 +35,7 @@ public:
 
     // How the bytes of a file whose writing is finished become durable before its commit.
     enum class Durability {
-        // The caller puts many files down and makes them durable at once with syncFileSystem;
+        // The caller puts many files down and makes them durable at once with FileSystemSync;
         // where the system has no such sync, the file is flushed when its writing ends.
         syncFileSystem,
         // Nothing waits for them: they reach the disk when the system writes them out.
@@ -46,13 +47,23 @@ public:
     bool finishWriting(Durability durability);
 
     enum class ExistingTarget { replace, keep };
-    enum class Commit { done, targetExists, failed };
+    enum class Commit {
+        done,
+        targetExists,
+        failed,
+        // the target holds the bytes, but the temporary name could not be removed (a file
+        // system that links the target to it and then fails to unlink)
+        temporaryLeft,
+    };
 
     // Makes the written bytes durable (unless finishWriting ended the writing) and puts them in
     // place of the target.
     bool commit() { return commit(ExistingTarget::replace) == Commit::done; }
     // With `keep`, an existing target (or one that appears while this runs) stays as it is and
-    // the result is targetExists; the temporary file is removed in every outcome but done.
+    // the result is targetExists; the temporary file is removed in every outcome but done and
+    // temporaryLeft. Where the file system can neither rename without replacing nor link (FUSE
+    // exFAT, some network file systems), the target is checked and the temporary renamed after:
+    // a file that appears between the two is replaced, a race no call there can close.
     Commit commit(ExistingTarget existing);
 
 private:
@@ -74,10 +85,13 @@ private:
     NativePath temporary_;
 };
 
-// Makes every finished file on the file system that holds folder (empty: the current folder)
-// durable, so that no commit after it can put a name on bytes a power failure would lose. False
-// when the system reports an error.
-bool syncFileSystem(std::u16string_view folder);
+// The steps of a commit that keeps an existing target, where the file system may lack one.
+enum class KeepingCommitStep { renameWithoutReplacing, link, unlinkTemporary };
+
+// While set, errorOf(step) is asked before each step (on systems that take these steps): a
+// non-zero errno value makes the step fail with it, untaken, as on a file system that lacks or
+// fails it; 0 lets the system take it. An empty function ends the standing in.
+void failKeepingCommitStepsForTests(std::function<int(KeepingCommitStep)> errorOf);
 
 // The suffix that makes a temporary file's name beside its target: different for every call
 // in this process and, by a random part, from other processes' (creation still refuses an

@@ -149,6 +149,12 @@ private:
                 refuse(entry, kExitError,
                        "writing " + platform::utf16ToUtf8(targets_.at(entry.index)) + " failed");
                 return;
+            case EntryFileWrite::temporaryLeft:
+                problem(entry, kExitError, "its temporary file beside it could not be removed");
+                break;
+            case EntryFileWrite::nameNotDurable:
+                problem(entry, kExitError, "the file system failed to make its name durable");
+                break;
         }
         ++written_;
     }

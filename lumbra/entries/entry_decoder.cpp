@@ -67,11 +67,16 @@ DecodedEntry decodeEntry(const archive::ArchiveEntry& entry, std::span<const std
     return decodeInto(entry, stored, std::move(destination), progress);
 }
 
+bool decodesInPlace(const archive::ArchiveEntry& entry) {
+    return (entry.encodeType == LB_ENCODE_STORE || entry.encodeType == LB_ENCODE_NOT) &&
+           entry.storedSize == entry.decodedSize;
+}
+
 DecodedEntry decodeEntry(const archive::ArchiveEntry& entry, archive::ByteBuffer&& stored,
                          const DecodeProgress& progress) {
-    const bool inPlace = (entry.encodeType == LB_ENCODE_STORE || entry.encodeType == LB_ENCODE_NOT) &&
-                         stored.size() == entry.decodedSize;
-    if (!inPlace) return decodeEntry(entry, std::span<const std::byte>(stored), progress);
+    if (!decodesInPlace(entry) || stored.size() != entry.decodedSize) {
+        return decodeEntry(entry, std::span<const std::byte>(stored), progress);
+    }
     if (std::string fault = decodingFault(entry, stored); !fault.empty()) return failure(std::move(fault));
     const std::span<const std::byte> source(stored);  // stays valid: moving keeps the buffer
     return decodeInto(entry, source, std::move(stored), progress);

@@ -32,6 +32,10 @@ using DecodeProgress = std::function<void(uint64_t done)>;
 DecodedEntry decodeEntry(const archive::ArchiveEntry& entry, std::span<const std::byte> stored,
                          const DecodeProgress& progress = {});
 
+// Whether decodeEntry turns the stored bytes into the decoded ones in their own buffer, so that
+// decoding needs no second one.
+bool decodesInPlace(const archive::ArchiveEntry& entry);
+
 // The same, taking the stored bytes: Store and Not data, which a codec may transform in place,
 // becomes the decoded bytes without a second buffer.
 DecodedEntry decodeEntry(const archive::ArchiveEntry& entry, archive::ByteBuffer&& stored,

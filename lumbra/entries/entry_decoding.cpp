@@ -6,6 +6,8 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -18,33 +20,87 @@ using archive::ArchiveEntry;
 // nothing is in flight (one large entry always goes).
 constexpr uint64_t kStoredBytesInFlight = 64u << 20;
 
-// Buffers handed back once their entry is dealt with, so that the next entries' bytes land in
-// memory the process has touched already instead of fresh pages.
-class SpareBuffers {
+// The bytes of entries that decoding holds, kept within a limit: each entry is charged from
+// the time its stored bytes get a buffer until its decoded bytes are handed back, by the sizes
+// its record gives, and spare buffers by their capacity. Spares are buffers handed back once
+// their entry is dealt with, so that the next entries' bytes land in memory the process has
+// touched already instead of fresh pages. Used on the caller's thread only.
+class EntryMemory {
 public:
-    explicit SpareBuffers(size_t kept) : kept_(kept) {}
+    EntryMemory(uint64_t limit, size_t keptSpares) : limit_(limit), keptSpares_(keptSpares) {}
 
-    // The smallest buffer that holds size bytes, else the largest: a large entry then grows
-    // the buffer that needs the least new memory, and small ones leave the large buffers be.
-    archive::ByteBuffer take(size_t size) {
-        if (buffers_.empty()) return {};
+    struct Lent {
+        archive::ByteBuffer buffer;  // for the stored bytes, as large as it happens to be
+        uint64_t charge;             // what giveBack() takes off again
+    };
+
+    // A buffer for the entry's stored bytes and the entry's charge: its stored bytes (or the
+    // larger spare they go into) and, unless it decodes in place, its decoded bytes. Spares go
+    // first where the charge would pass the limit; nullopt if it still would, unless the entry
+    // is to be decoded alone.
+    std::optional<Lent> lend(const ArchiveEntry& entry, bool alone) {
+        const uint64_t decodedBytes = decodesInPlace(entry) ? 0 : entry.decodedSize;
+        if (const auto spare = bestSpare(entry.storedSize); spare != spares_.end()) {
+            const uint64_t capacity = spare->capacity();
+            const uint64_t charge = std::max<uint64_t>(capacity, entry.storedSize) + decodedBytes;
+            if (held() - capacity + charge <= limit_) {
+                Lent lent{std::move(*spare), charge};
+                spares_.erase(spare);
+                spareBytes_ -= capacity;
+                return charged(std::move(lent));
+            }
+        }
+        const uint64_t charge = uint64_t{entry.storedSize} + decodedBytes;
+        while (held() + charge > limit_ && !spares_.empty()) dropLargestSpare();
+        if (held() + charge > limit_ && !alone) return std::nullopt;
+        return charged(Lent{{}, charge});
+    }
+
+    // An entry is dealt with: its charge ends, and its buffer is kept as a spare while that
+    // stays within the limit.
+    void giveBack(uint64_t charge, archive::ByteBuffer&& buffer) {
+        charged_ -= charge;
+        const uint64_t capacity = buffer.capacity();
+        if (capacity == 0 || spares_.size() >= keptSpares_ || held() + capacity > limit_) return;
+        spares_.push_back(std::move(buffer));
+        spareBytes_ += capacity;
+        peak_ = std::max(peak_, held());
+    }
+
+    uint64_t peak() const { return peak_; }
+
+private:
+    uint64_t held() const { return charged_ + spareBytes_; }
+
+    Lent charged(Lent lent) {
+        charged_ += lent.charge;
+        peak_ = std::max(peak_, held());
+        return lent;
+    }
+
+    // The smallest spare that holds size bytes, else the largest: a large entry then grows the
+    // buffer that needs the least new memory, and small ones leave the large buffers be.
+    std::vector<archive::ByteBuffer>::iterator bestSpare(size_t size) {
         const auto servesBetter = [size](const archive::ByteBuffer& a, const archive::ByteBuffer& b) {
             const bool aFits = a.capacity() >= size;
             if (aFits != (b.capacity() >= size)) return aFits;
             return aFits ? a.capacity() < b.capacity() : a.capacity() > b.capacity();
         };
-        const auto chosen = std::ranges::min_element(buffers_, servesBetter);
-        archive::ByteBuffer buffer = std::move(*chosen);
-        buffers_.erase(chosen);
-        return buffer;
-    }
-    void giveBack(archive::ByteBuffer&& buffer) {
-        if (buffers_.size() < kept_ && buffer.capacity() > 0) buffers_.push_back(std::move(buffer));
+        return std::ranges::min_element(spares_, servesBetter);
     }
 
-private:
-    size_t kept_;
-    std::vector<archive::ByteBuffer> buffers_;
+    void dropLargestSpare() {
+        const auto largest = std::ranges::max_element(spares_, {}, &archive::ByteBuffer::capacity);
+        spareBytes_ -= largest->capacity();
+        spares_.erase(largest);
+    }
+
+    const uint64_t limit_;
+    const size_t keptSpares_;
+    std::vector<archive::ByteBuffer> spares_;
+    uint64_t spareBytes_ = 0;
+    uint64_t charged_ = 0;
+    uint64_t peak_ = 0;
 };
 
 // Memory that runs out for one entry's stored bytes is that entry's fault; the others go on.
@@ -71,11 +127,20 @@ unsigned threadsFor(unsigned wanted) {
 // decodes under way.
 class DecodingPool {
 public:
-    DecodingPool(unsigned threads, archive::ByteSource& source, const DecodedEntryStep& afterDecoding)
+    // A thread that cannot be started leaves the work to those that did, the caller's among
+    // them.
+    DecodingPool(unsigned threads, archive::ByteSource& source, const DecodedEntryStep& afterDecoding,
+                 const DecodingResources& resources)
         : source_(source), afterDecoding_(afterDecoding) {
-        for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this] { work(); });
-        maxJobs_ = 2 * threads;
+        workers_.reserve(threads - 1);  // so that a started thread is never dropped
+        try {
+            for (unsigned i = 1; i < threads; ++i) workers_.push_back(resources.startThread([this] { work(); }));
+        } catch (const std::system_error&) {
+        }
+        maxJobs_ = 2 * this->threads();
     }
+
+    unsigned threads() const { return static_cast<unsigned>(workers_.size()) + 1; }
 
     ~DecodingPool() {
         {
@@ -89,15 +154,16 @@ public:
     DecodingPool(const DecodingPool&) = delete;
     DecodingPool& operator=(const DecodingPool&) = delete;
 
-    // Whether another entry may be given before the oldest is taken back.
+    // Whether the read-ahead allows another entry before the oldest is taken back.
     bool hasRoom() const {
         return jobs_.empty() || (jobs_.size() < maxJobs_ && storedInFlight_ < kStoredBytesInFlight);
     }
     bool empty() const { return jobs_.empty(); }
 
-    // buffer: where the stored bytes go, as large as it happens to be.
-    void give(const ArchiveEntry& entry, archive::ByteBuffer buffer) {
-        auto job = std::make_unique<Job>(Job{&entry, std::move(buffer), {}, false, nullptr});
+    // buffer: where the stored bytes go, as large as it happens to be; charge: the entry's
+    // memory, handed back with it.
+    void give(const ArchiveEntry& entry, EntryMemory::Lent lent) {
+        auto job = std::make_unique<Job>(Job{&entry, std::move(lent.buffer), lent.charge, {}, false, nullptr});
         storedInFlight_ += entry.storedSize;
         {
             std::lock_guard lock(mutex_);
@@ -107,8 +173,14 @@ public:
         wake_.notify_one();
     }
 
+    struct Taken {
+        const ArchiveEntry* entry;
+        DecodedEntry decoded;
+        uint64_t charge;
+    };
+
     // The oldest entry given, once it is decoded; throws what reading or decoding it threw.
-    std::pair<const ArchiveEntry*, DecodedEntry> takeOldest() {
+    Taken takeOldest() {
         std::unique_ptr<Job> job;
         {
             std::unique_lock lock(mutex_);
@@ -124,13 +196,14 @@ public:
         }
         storedInFlight_ -= job->entry->storedSize;
         if (job->failure) std::rethrow_exception(job->failure);
-        return {job->entry, std::move(job->decoded)};
+        return {job->entry, std::move(job->decoded), job->charge};
     }
 
 private:
     struct Job {
         const ArchiveEntry* entry;
         archive::ByteBuffer stored;
+        uint64_t charge;
         DecodedEntry decoded;
         bool done;
         std::exception_ptr failure;
@@ -184,7 +257,7 @@ private:
 void decodeEntries(OpenedArchive& archive,
                    const std::function<bool(const ArchiveEntry&)>& wanted,
                    const DecodedEntryStep& onDecoded, ProgressBar& progress, unsigned threads,
-                   const DecodedEntryStep& afterDecoding) {
+                   const DecodedEntryStep& afterDecoding, DecodingResources* resources) {
     std::vector<const ArchiveEntry*> chosen;
     uint64_t total = 0;
     for (const auto& entry : archive.index.entries) {
@@ -195,36 +268,52 @@ void decodeEntries(OpenedArchive& archive,
     progress.start("decoding " + archive.name, total);
     uint64_t done = 0;
 
-    const unsigned poolThreads = static_cast<unsigned>(std::min<size_t>(threadsFor(threads), chosen.size()));
-    SpareBuffers spares(2 * poolThreads + 1);
-    const auto handOver = [&](const ArchiveEntry& entry, DecodedEntry& decoded) {
+    DecodingResources defaults;
+    DecodingResources& used = resources ? *resources : defaults;
+    const unsigned wantedThreads = static_cast<unsigned>(std::min<size_t>(threadsFor(threads), chosen.size()));
+    EntryMemory memory(used.memoryLimit, 2 * size_t{wantedThreads} + 1);
+    const auto handOver = [&](const ArchiveEntry& entry, DecodedEntry& decoded, uint64_t charge) {
         done += entry.storedSize;
         progress.update(done);
         onDecoded(entry, decoded);
-        spares.giveBack(std::move(decoded.bytes));
+        memory.giveBack(charge, std::move(decoded.bytes));
+    };
+    const auto finish = [&](unsigned threadsUsed) {
+        used.peakMemory = memory.peak();
+        used.threadsUsed = threadsUsed;
     };
 
-    if (poolThreads <= 1) {
+    if (wantedThreads <= 1) {
         for (const ArchiveEntry* entry : chosen) {
+            EntryMemory::Lent lent = *memory.lend(*entry, true);
             DecodedEntry decoded =
-                readAndDecode(archive.source, *entry, spares.take(entry->storedSize),
+                readAndDecode(archive.source, *entry, std::move(lent.buffer),
                               [&](uint64_t position) { progress.update(done + position); });
             if (afterDecoding) afterDecoding(*entry, decoded);
-            handOver(*entry, decoded);
+            handOver(*entry, decoded, lent.charge);
         }
-        return;
+        return finish(1);
     }
 
-    DecodingPool pool(poolThreads, archive.source, afterDecoding);
+    DecodingPool pool(wantedThreads, archive.source, afterDecoding, used);
     const auto handOverOldest = [&] {
-        auto [entry, decoded] = pool.takeOldest();
-        handOver(*entry, decoded);
+        auto taken = pool.takeOldest();
+        handOver(*taken.entry, taken.decoded, taken.charge);
     };
     for (const ArchiveEntry* entry : chosen) {
-        while (!pool.hasRoom()) handOverOldest();
-        pool.give(*entry, spares.take(entry->storedSize));
+        for (;;) {
+            const bool alone = pool.empty();
+            if (pool.hasRoom()) {
+                if (auto lent = memory.lend(*entry, alone)) {
+                    pool.give(*entry, std::move(*lent));
+                    break;
+                }
+            }
+            handOverOldest();
+        }
     }
     while (!pool.empty()) handOverOldest();
+    finish(pool.threads());
 }
 
 }  // namespace lumbra::cli

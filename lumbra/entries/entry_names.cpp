@@ -18,19 +18,6 @@ std::string storedName(const archive::ArchiveEntry& entry) {
     return name;
 }
 
-// Windows takes these names for devices in any letter case. The one folding rule serves: no
-// letter beyond ASCII folds onto an ASCII one.
-bool isDeviceName(std::u16string_view fileName) {
-    std::u16string base(fileName.substr(0, fileName.find(u'.')));
-    while (!base.empty() && base.back() == u' ') base.pop_back();
-    std::transform(base.begin(), base.end(), base.begin(), foldCase);
-    static constexpr std::array<std::u16string_view, 6> kDevices{u"con", u"prn", u"aux",
-                                                                 u"nul", u"conin$", u"conout$"};
-    if (std::find(kDevices.begin(), kDevices.end(), base) != kDevices.end()) return true;
-    return base.size() == 4 && (base.starts_with(u"com") || base.starts_with(u"lpt")) &&
-           base[3] >= u'1' && base[3] <= u'9';
-}
-
 std::string refusalOf(std::u16string_view fileName) {
     if (fileName.empty()) return "its name is empty";
     // "." and ".." name folders; Windows drops trailing dots, so "..." does too.
@@ -52,6 +39,20 @@ std::string refusalOf(std::u16string_view fileName) {
 }
 
 }  // namespace
+
+// The one folding rule serves: no letter beyond ASCII folds onto an ASCII one.
+bool isDeviceName(std::u16string_view fileName) {
+    std::u16string base(fileName.substr(0, fileName.find(u'.')));
+    while (!base.empty() && base.back() == u' ') base.pop_back();
+    std::transform(base.begin(), base.end(), base.begin(), foldCase);
+    static constexpr std::array<std::u16string_view, 6> kDevices{u"con", u"prn", u"aux",
+                                                                 u"nul", u"conin$", u"conout$"};
+    if (std::find(kDevices.begin(), kDevices.end(), base) != kDevices.end()) return true;
+    const auto isPortDigit = [](char16_t c) {
+        return (c >= u'1' && c <= u'9') || c == u'\u00B9' || c == u'\u00B2' || c == u'\u00B3';
+    };
+    return base.size() == 4 && (base.starts_with(u"com") || base.starts_with(u"lpt")) && isPortDigit(base[3]);
+}
 
 std::string displayName(const archive::ArchiveEntry& entry) {
     return platform::utf16ToUtf8(platform::fromArchiveCodePage(storedName(entry)));

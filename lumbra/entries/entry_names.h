@@ -29,8 +29,13 @@ struct ExtractionName {
 // Refuses names that are not exact text in the archive code page and names that could leave
 // the output folder or reach a device: empty, only dots ("." or ".."), with a separator ("/" or "\"), a
 // colon (a drive or a stream on Windows), control characters, or a Windows device name
-// (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with any extension) on every system alike.
+// (see isDeviceName) on every system alike.
 ExtractionName extractionName(const archive::ArchiveEntry& entry);
+
+// Whether Windows takes the file name for a device: CON, PRN, AUX, NUL, CONIN$, CONOUT$,
+// COM1-9 and LPT1-9, the ports with the superscript digits ¹ ² ³ too (a code page such as 1252
+// holds them), in any letter case, with any extension and blanks before it.
+bool isDeviceName(std::u16string_view fileName);
 
 // The form in which two file names are equal when Windows, or any file system that ignores
 // case, takes them for the same file: letter case folded as the packing tool folds it, and

@@ -1,11 +1,9 @@
 #include "lumbra/files/background_sync.h"
 
-#include "platform/replacing_file.h"
-
 namespace lumbra::cli {
 
-BackgroundSync::BackgroundSync(std::u16string folder, uint64_t bytes)
-    : folder_(std::move(folder)), step_(bytes), thread_([this] { run(); }) {}
+BackgroundSync::BackgroundSync(platform::FileSystemSync& fileSystem, uint64_t bytes)
+    : fileSystem_(fileSystem), step_(bytes), thread_([this] { run(); }) {}
 
 BackgroundSync::~BackgroundSync() {
     {
@@ -33,8 +31,8 @@ void BackgroundSync::run() {
         if (stopping_) return;
         unsynced_ = 0;
         lock.unlock();
-        // A failure here changes nothing: the sync before the names are given reports it.
-        platform::syncFileSystem(folder_);
+        // The handle keeps a failure: the sync before the names are given reports it.
+        fileSystem_.sync();
         lock.lock();
     }
 }

@@ -4,19 +4,19 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <string>
 #include <thread>
+
+#include "platform/file_system_sync.h"
 
 namespace lumbra::cli {
 
 // A sync that must finish before files get their names waits for every byte still in memory;
 // started early, on its own thread, the disk works while the program goes on decoding and
-// writing, and the final sync finds little left to do. These syncs promise nothing: the final
-// one alone makes the files durable. Each time `bytes` more were written it starts another
-// sync of the file system that holds the folder.
+// writing, and the final sync finds little left to do. Each time `bytes` more were written it
+// starts another sync through the handle, which keeps a failure for the final sync to report.
 class BackgroundSync {
 public:
-    BackgroundSync(std::u16string folder, uint64_t bytes);
+    BackgroundSync(platform::FileSystemSync& fileSystem, uint64_t bytes);
     ~BackgroundSync();  // waits for a sync under way
 
     BackgroundSync(const BackgroundSync&) = delete;
@@ -28,7 +28,7 @@ public:
 private:
     void run();
 
-    const std::u16string folder_;
+    platform::FileSystemSync& fileSystem_;
     const uint64_t step_;
     std::mutex mutex_;
     std::condition_variable wake_;

@@ -1,6 +1,7 @@
 #include "lumbra/files/entry_file.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace lumbra::cli {
 namespace {
@@ -37,6 +38,8 @@ EntryFileWrite commitOutcome(ReplacingFile& file, bool replaceExisting) {
             return EntryFileWrite::written;
         case ReplacingFile::Commit::targetExists:
             return EntryFileWrite::targetExists;
+        case ReplacingFile::Commit::temporaryLeft:
+            return EntryFileWrite::temporaryLeft;
         case ReplacingFile::Commit::failed:
             return EntryFileWrite::failed;
     }
@@ -50,12 +53,6 @@ EntryFileWrite withTime(EntryFileWrite outcome, bool timeSet) {
 
 }  // namespace
 
-EntryFileWrite writeWholeFile(const std::u16string& path, std::span<const std::byte> bytes,
-                              bool replaceExisting) {
-    auto written = writtenTemporary(path, bytes, std::nullopt);
-    return written ? commitOutcome(written->file, replaceExisting) : EntryFileWrite::failed;
-}
-
 EntryFileWrite writeEntryFile(const std::u16string& path, std::span<const std::byte> bytes,
                               uint64_t lastWriteTime, bool replaceExisting) {
     auto written = writtenTemporary(path, bytes, lastWriteTime);
@@ -63,14 +60,22 @@ EntryFileWrite writeEntryFile(const std::u16string& path, std::span<const std::b
     return withTime(commitOutcome(written->file, replaceExisting), written->timeSet);
 }
 
+// Opened here, before the first file is written, so that the handle is told of every
+// write-back error of the batch. A folder that cannot be opened fails every commit.
 EntryFileBatch::EntryFileBatch(std::u16string folder, bool replaceExisting, Sync sync)
     : folder_(std::move(folder)), replaceExisting_(replaceExisting), sync_(sync) {
     if (sync_ == Sync::none) return;
-    backgroundSync_ = std::make_unique<BackgroundSync>(folder_, kBackgroundSyncBytes);
+    fileSystem_ = platform::FileSystemSync::open(folder_);
+    if (!fileSystem_) return;
+    try {
+        backgroundSync_ = std::make_unique<BackgroundSync>(*fileSystem_, kBackgroundSyncBytes);
+    } catch (const std::system_error&) {
+        // No thread to spare: the sync before the names does all the work.
+    }
 }
 
 StagedEntryFile EntryFileBatch::stage(const std::u16string& path, std::span<const std::byte> bytes,
-                                      uint64_t lastWriteTime) const {
+                                      std::optional<uint64_t> lastWriteTime) const {
     StagedEntryFile staged{std::nullopt, std::nullopt, bytes.size(), false};
     auto written = writtenTemporary(path, bytes, lastWriteTime);
     const auto durability = sync_ == Sync::none ? ReplacingFile::Durability::notAwaited
@@ -87,7 +92,7 @@ StagedEntryFile EntryFileBatch::stage(const std::u16string& path, std::span<cons
 }
 
 void EntryFileBatch::add(const std::u16string& path, std::span<const std::byte> bytes,
-                         uint64_t lastWriteTime) {
+                         std::optional<uint64_t> lastWriteTime) {
     add(stage(path, bytes, lastWriteTime));
 }
 
@@ -103,9 +108,10 @@ bool EntryFileBatch::full() const {
 
 std::vector<EntryFileWrite> EntryFileBatch::commit() {
     const bool waiting = std::ranges::any_of(pending_, [](const StagedEntryFile& file) { return file.file.has_value(); });
-    const bool durable = !waiting || platform::syncFileSystem(folder_);
+    const bool durable = !waiting || (fileSystem_ && fileSystem_->sync());
     std::vector<EntryFileWrite> outcomes;
     outcomes.reserve(pending_.size());
+    bool named = false;
     for (StagedEntryFile& file : pending_) {
         if (file.outcome) {
             outcomes.push_back(*file.outcome);
@@ -113,10 +119,19 @@ std::vector<EntryFileWrite> EntryFileBatch::commit() {
             outcomes.push_back(EntryFileWrite::failed);
         } else {
             outcomes.push_back(withTime(commitOutcome(*file.file, replaceExisting_), file.timeSet));
+            named = true;
         }
     }
     pending_.clear();  // removes the temporaries that were not named
     pendingBytes_ = 0;
+    if (named && !fileSystem_->sync()) {
+        for (EntryFileWrite& outcome : outcomes) {
+            if (outcome == EntryFileWrite::written || outcome == EntryFileWrite::timeNotSet ||
+                outcome == EntryFileWrite::temporaryLeft) {
+                outcome = EntryFileWrite::nameNotDurable;
+            }
+        }
+    }
     return outcomes;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -24,7 +25,7 @@ public:
         : batch_(std::move(folder), replaceExisting, sync) {}
 
     void add(Tag tag, const std::u16string& path, std::span<const std::byte> bytes,
-             uint64_t lastWriteTime) {
+             std::optional<uint64_t> lastWriteTime) {
         batch_.add(path, bytes, lastWriteTime);
         tags_.push_back(std::move(tag));
     }

@@ -4,10 +4,12 @@
 
 #include "lumbra/program/program.h"
 #include "platform/console.h"
+#include "platform/dynamic_library.h"
 #include "platform/process.h"
 #include "platform/utf16.h"
 
 int main(int argc, char** argv) {
+    lumbra::platform::keepCurrentFolderOutOfLibrarySearch();
     std::vector<std::string> arguments;
     for (const auto& argument : lumbra::platform::programArguments(argc, argv)) {
         arguments.push_back(lumbra::platform::utf16ToUtf8(argument));

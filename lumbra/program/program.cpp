@@ -70,8 +70,8 @@ const char* const kUsage =
     "\n"
     "test, extract, cat and unpack need at least one plug-in: a folder without any is a usage\n"
     "error.\n"
-    "Entry names are read in the archive code page: CP932 unless LUMBRA_CODEPAGE names\n"
-    "another (any iconv name).\n"
+    "Entry names are read in the archive code page: on Windows the system's ANSI code\n"
+    "page; elsewhere CP932 unless LUMBRA_CODEPAGE names another (any iconv name).\n"
     "\n"
     "Exit codes: 0 sound, 1 faults found (plugins: nothing could be loaded; unpack: not\n"
     "everything comes back exactly; diff: the archives differ), 2 usage or input/output error.\n";

@@ -23,10 +23,11 @@ void UnpackReport::archiveProblem(const std::string& why) {
 
 void UnpackReport::failure(EntryFileWrite outcome, const std::u16string& path) {
     progress_.clear();
+    const std::string name = platform::utf16ToUtf8(path);
     err_ << "lumbra: "
-         << (outcome == EntryFileWrite::targetExists
-                 ? "a file exists at " + platform::utf16ToUtf8(path) + " (-f replaces it)"
-                 : "writing " + platform::utf16ToUtf8(path) + " failed")
+         << (outcome == EntryFileWrite::targetExists     ? "a file exists at " + name + " (-f replaces it)"
+             : outcome == EntryFileWrite::nameNotDurable ? "the file system failed to make the name of " + name + " durable"
+                                                         : "writing " + name + " failed")
          << '\n';
     result_ = worse(result_, kExitError);
 }

@@ -45,6 +45,7 @@ void Unpacking::run() {
     progress_.clear();
     checkHeader();
     writeRebuildFiles();
+    nameWrittenFiles();
 }
 
 void Unpacking::unpack(const ArchiveEntry& entry) {
@@ -99,7 +100,8 @@ void Unpacking::write(const ArchiveEntry& entry, const std::u16string& fileName,
 
 void Unpacking::nameWrittenFiles() {
     for (const auto& [file, outcome] : files_.commit()) {
-        if (outcome == EntryFileWrite::targetExists || outcome == EntryFileWrite::failed) {
+        if (outcome == EntryFileWrite::targetExists || outcome == EntryFileWrite::failed ||
+            outcome == EntryFileWrite::nameNotDurable) {
             report_.failure(outcome, file.path);
         } else if (file.check == TimeCheck::kept) {
             checkTime(*file.entry, file.path);
@@ -142,10 +144,11 @@ std::string Unpacking::absolutePluginDirectory() const {
     return asDirectoryPrefix(platform::utf16ToUtf8(platform::absolutePath(given)));
 }
 
+// Written in a batch of their own after the entries' files, with the time of writing: the
+// tool reads them, it does not pack them.
 void Unpacking::writeText(const char16_t* fileName, const std::string& text) {
     const std::u16string path = folder_ + fileName;
-    const EntryFileWrite outcome = writeWholeFile(path, asBytes(text), request_.force);
-    if (outcome != EntryFileWrite::written) report_.failure(outcome, path);
+    files_.add({nullptr, path, TimeCheck::none}, path, asBytes(text), std::nullopt);
 }
 
 }  // namespace lumbra::cli

@@ -5,6 +5,8 @@
 
 namespace lumbra::platform {
 
+void keepCurrentFolderOutOfLibrarySearch() {}
+
 std::optional<DynamicLibrary> DynamicLibrary::open(std::u16string_view path) {
     const auto converted = toNativePath(path);
     if (!converted || converted->empty()) return std::nullopt;

@@ -1,8 +1,10 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdio.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
 
 #include "platform/linux/unix_file_time.h"
 #include "platform/replacing_file.h"
@@ -13,17 +15,56 @@ namespace {
 
 int descriptorOf(std::intptr_t file) { return static_cast<int>(file); }
 
+std::mutex stepErrorsMutex;
+std::function<int(KeepingCommitStep)> stepErrors;
+
+int testErrorOf(KeepingCommitStep step) {
+    std::lock_guard lock(stepErrorsMutex);
+    return stepErrors ? stepErrors(step) : 0;
+}
+
+// A step of a commit as the system (or a test standing in for the file system) answers it.
+int step(KeepingCommitStep step, auto systemCall) {
+    if (const int error = testErrorOf(step); error != 0) {
+        errno = error;
+        return -1;
+    }
+    return systemCall();
+}
+
+// Whether errno says the file system cannot take the step at all, rather than that it failed.
+bool unsupported() { return errno == EINVAL || errno == ENOSYS || errno == ENOTSUP || errno == EOPNOTSUPP; }
+
 // Renames without ever replacing: the kernel refuses an existing target. A file system that
 // cannot do that gets a hard link, which refuses one too, and the temporary name goes after.
-int renameWithoutReplacing(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return -1;
-    if (::link(from.c_str(), to.c_str()) != 0) return -1;
-    ::unlink(from.c_str());
-    return 0;
+// One without hard links as well (they say EPERM then) gets a check and a plain rename, with
+// the race that leaves. -1 with errno set when it fails.
+ReplacingFile::Commit renameWithoutReplacing(const std::string& from, const std::string& to) {
+    using Commit = ReplacingFile::Commit;
+    const auto failed = [] { return errno == EEXIST ? Commit::targetExists : Commit::failed; };
+    if (step(KeepingCommitStep::renameWithoutReplacing, [&] {
+            return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+        }) == 0) {
+        return Commit::done;
+    }
+    if (!unsupported()) return failed();
+    if (step(KeepingCommitStep::link, [&] { return ::link(from.c_str(), to.c_str()); }) == 0) {
+        const bool unlinked = step(KeepingCommitStep::unlinkTemporary, [&] { return ::unlink(from.c_str()); }) == 0;
+        return unlinked ? Commit::done : Commit::temporaryLeft;
+    }
+    if (!unsupported() && errno != EPERM) return failed();
+    struct stat existing;
+    if (::lstat(to.c_str(), &existing) == 0) return Commit::targetExists;
+    if (errno != ENOENT) return Commit::failed;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? Commit::done : Commit::failed;
 }
 
 }  // namespace
+
+void failKeepingCommitStepsForTests(std::function<int(KeepingCommitStep)> errorOf) {
+    std::lock_guard lock(stepErrorsMutex);
+    stepErrors = std::move(errorOf);
+}
 
 std::optional<ReplacingFile> ReplacingFile::create(std::u16string_view targetPath) {
     auto native = toNativePath(targetPath);
@@ -64,7 +105,7 @@ bool ReplacingFile::setLastWriteTime(uint64_t windowsFileTime) {
     return ::futimens(descriptorOf(file_), times.data()) == 0;
 }
 
-// syncFileSystem does the flushing here, so both ways just close.
+// FileSystemSync does the flushing here, so both ways just close.
 bool ReplacingFile::finishWriting(Durability) {
     if (file_ == kNoFile) return false;
     const bool closed = ::close(descriptorOf(file_)) == 0;
@@ -84,27 +125,15 @@ ReplacingFile::Commit ReplacingFile::commit(ExistingTarget existing) {
             return Commit::failed;
         }
     }
-    const int renamed = existing == ExistingTarget::replace
-                            ? ::rename(temporary_.c_str(), target_.c_str())
-                            : renameWithoutReplacing(temporary_, target_);
-    if (renamed != 0) {
-        const bool exists = errno == EEXIST;
+    const Commit renamed = existing == ExistingTarget::replace
+                               ? (::rename(temporary_.c_str(), target_.c_str()) == 0 ? Commit::done : Commit::failed)
+                               : renameWithoutReplacing(temporary_, target_);
+    if (renamed == Commit::done || renamed == Commit::temporaryLeft) {
+        temporary_.clear();
+    } else {
         discard();
-        return exists ? Commit::targetExists : Commit::failed;
     }
-    temporary_.clear();
-    return Commit::done;
-}
-
-bool syncFileSystem(std::u16string_view folder) {
-    const auto native = toNativePath(folder);
-    if (!native) return false;
-    const std::string path = native->empty() ? "." : *native;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = ::syncfs(fd) == 0;
-    ::close(fd);
-    return synced;
+    return renamed;
 }
 
 }  // namespace lumbra::platform

@@ -81,6 +81,9 @@ bool ReplacingFile::finishWriting(Durability durability) {
     return closed;
 }
 
+// MoveFileExW refuses an existing target by itself on every file system: no step to fail.
+void failKeepingCommitStepsForTests(std::function<int(KeepingCommitStep)>) {}
+
 ReplacingFile::Commit ReplacingFile::commit(ExistingTarget existing) {
     if (temporary_.empty()) return Commit::failed;
     if (file_ != kNoFile) {
@@ -103,8 +106,5 @@ ReplacingFile::Commit ReplacingFile::commit(ExistingTarget existing) {
     temporary_.clear();
     return Commit::done;
 }
-
-// finishWriting flushed every file whose durability was asked for already.
-bool syncFileSystem(std::u16string_view) { return true; }
 
 }  // namespace lumbra::platform

@@ -20,6 +20,7 @@
 
 #include "platform/directory_creation.h"
 #include "platform/file_status.h"
+#include "platform/file_system_sync.h"
 #include "platform/path_resolution.h"
 #include "platform/readable_file.h"
 #include "platform/replacing_file.h"
@@ -49,7 +50,9 @@ TEST_F(FileAccessTest, ReplacingFileWritesUnderAnyName) {
     auto file = platform::ReplacingFile::create(wideText);
     ASSERT_TRUE(file.has_value());
     ASSERT_TRUE(file->write(std::as_bytes(std::span("abc", 3))));
-    ASSERT_TRUE(platform::syncFileSystem(dir.path().u16string()));
+    const auto fileSystem = platform::FileSystemSync::open(dir.path().u16string());
+    ASSERT_NE(fileSystem, nullptr);
+    ASSERT_TRUE(fileSystem->sync());
     ASSERT_TRUE(file->commit());
     EXPECT_EQ(readFile(wide), bytesOf("abc"));
     EXPECT_EQ(folderContents(), std::vector<fs::path>{wide}) << "no temporary file is left";
@@ -73,6 +76,56 @@ TEST_F(FileAccessTest, ReplacingFileKeepsATargetThatAppearedMeanwhile) {
     EXPECT_EQ(replacing->commit(ReplacingFile::ExistingTarget::replace), ReplacingFile::Commit::done);
     EXPECT_EQ(readFile(wide), bytesOf("new"));
 }
+
+#ifndef _WIN32
+// File systems without RENAME_NOREPLACE (FUSE exFAT, some network file systems) or without hard
+// links too: a commit that keeps an existing target falls back to what they can do, and says
+// when a step failed.
+TEST_F(FileAccessTest, AKeepingCommitFallsBackToWhatTheFileSystemCanDo) {
+    using platform::KeepingCommitStep;
+    using Commit = platform::ReplacingFile::Commit;
+    struct Case {
+        const char* what;
+        int renameError, linkError, unlinkError;
+        bool targetExists;
+        Commit result;
+        std::optional<std::string> target;  // what the target holds afterwards
+        size_t files;                        // in the folder afterwards
+    };
+    const Case cases[] = {
+        {"no RENAME_NOREPLACE: a link", EINVAL, 0, 0, false, Commit::done, "new", 1},
+        {"no link either: a check, then a rename", EINVAL, EPERM, 0, false, Commit::done, "new", 1},
+        {"no link either: an existing target is kept", ENOSYS, EPERM, 0, true, Commit::targetExists, "theirs", 1},
+        {"a link whose temporary cannot be unlinked", EINVAL, 0, EIO, false, Commit::temporaryLeft, "new", 2},
+        {"a link that fails", EINVAL, EIO, 0, false, Commit::failed, std::nullopt, 0},
+        {"a rename that fails", EIO, 0, 0, false, Commit::failed, std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        const fs::path folder = dir.path() / std::to_string(&c - cases);
+        fs::create_directory(folder);
+        const fs::path target = folder / "file.bin";
+        auto file = platform::ReplacingFile::create(target.u16string());
+        ASSERT_TRUE(file.has_value());
+        ASSERT_TRUE(file->write(std::as_bytes(std::span("new", 3))));
+        if (c.targetExists) writeFile(target, "theirs");
+        platform::failKeepingCommitStepsForTests([&](KeepingCommitStep step) {
+            switch (step) {
+                case KeepingCommitStep::renameWithoutReplacing: return c.renameError;
+                case KeepingCommitStep::link: return c.linkError;
+                case KeepingCommitStep::unlinkTemporary: return c.unlinkError;
+            }
+            return 0;
+        });
+        const Commit result = file->commit(platform::ReplacingFile::ExistingTarget::keep);
+        platform::failKeepingCommitStepsForTests({});
+        EXPECT_EQ(result, c.result) << c.what;
+        EXPECT_EQ(fs::exists(target) ? std::optional(readFile(target)) : std::nullopt,
+                  c.target ? std::optional(bytesOf(*c.target)) : std::nullopt)
+            << c.what;
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), c.files) << c.what;
+    }
+}
+#endif
 
 TEST_F(FileAccessTest, ReadableFileReadsExactlyWhatIsThere) {
     writeFile(wide, "12345");

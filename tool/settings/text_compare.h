@@ -6,8 +6,8 @@
 
 namespace brimforge {
 
-// Lower-case partner of c for the letters of ASCII, Latin-1, Greek, Cyrillic and the
-// full-width Latin forms (lumbra::foldCase); every other code unit is its own partner.
+// The partner that stands for c's case class (lumbra::foldCase: Unicode's simple upper-case
+// mapping, as Windows compares names); a code unit without case is its own partner.
 char16_t FoldCase(char16_t c);
 
 bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b);

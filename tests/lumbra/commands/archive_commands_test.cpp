@@ -17,6 +17,7 @@
 #include "tests/lumbra/time_zone.h"
 #include "tests/support/environment_variable.h"
 #include "tests/support/plugin_library.h"
+#include "tests/support/scripted_syncs.h"
 #include "tests/support/temp_dir.h"
 
 namespace lumbra::cli {
@@ -341,6 +342,7 @@ TEST_F(ArchiveCommandsTest, ExtractRefusesANameTheFileSystemTakesForAnEarlierOne
         {"full-width", "\x82\x60", "\x82\x81"},                      // "Ａ" and "ａ"
         {"Greek", "\x83\x9F", "\x83\xBF"},                           // "Α" and "α"
         {"Cyrillic", "\x84\x40", "\x84\x70"},                        // "А" and "а"
+        {"Roman numeral", "\x87\x54", "\xFA\x40"},                   // "Ⅰ" and "ⅰ"
         {"trailing dot", "a", "a.txt.", ""},                         // "a.txt" and "a.txt."
         {"trailing blank", "b", "b.txt ", ""},
     };
@@ -379,6 +381,44 @@ TEST_F(ArchiveCommandsTest, ExtractLeavesNoFileForADamagedOrUndecodableEntry) {
     EXPECT_TRUE(contains(run.err, "entry 1 \"damaged.txt\": not extracted: its data is damaged")) << run.err;
     EXPECT_TRUE(contains(run.err, "entry 2 \"longer.txt\": not extracted: the stored data decodes to 3 bytes"))
         << run.err;
+}
+
+// Exit code 0 promises that a power failure loses nothing: the last sync comes after the last
+// name. A sync that fails is an error, before the names (nothing is named) or after them.
+TEST_F(ArchiveCommandsTest, ExtractEndsWithAnErrorWhenASyncFails) {
+    const std::string path = pack("a.pak", sampleEntries());
+    const std::set<std::string> all{"readme.txt", "data.bin", "empty", "曲ソ.txt"};
+    const fs::path out = dir / "out";
+    struct Case {
+        const char* what;
+        bool failBeforeNames;
+        bool failAfterNames;
+        ExitCode code;
+        const char* said;
+        std::set<std::string> files;
+    };
+    const Case cases[] = {
+        {"every sync succeeds", false, false, kExitSound, "", all},
+        {"the sync before the names fails", true, false, kExitError,
+         "entry 1 \"readme.txt\": not extracted: writing", {}},
+        {"the sync after the names fails", false, true, kExitError,
+         "entry 1 \"readme.txt\": the file system failed to make its name durable", all},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(out);
+        std::set<std::string> atLastSync;
+        test::ScriptedSyncs syncs([&](int) {
+            atLastSync = filesIn(out);
+            return atLastSync.contains("readme.txt") ? !c.failAfterNames : !c.failBeforeNames;
+        });
+        const auto run = extract(path);
+        EXPECT_EQ(run.code, c.code) << c.what << ": " << run.err;
+        EXPECT_TRUE(contains(run.err, c.said)) << c.what << ": " << run.err;
+        EXPECT_EQ(filesIn(out), c.files) << c.what;
+        if (!c.files.empty()) {
+            EXPECT_EQ(atLastSync, c.files) << c.what << ": the last sync saw every name";
+        }
+    }
 }
 
 // Entries of very different sizes finish decoding out of order on many threads; among them a

@@ -72,6 +72,20 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"UnassignedByte", "\xA0", "", nullptr}),
     [](const auto& testCase) { return std::string(testCase.param.what); });
 
+// Code page 1252 holds ¹ ² ³, which Windows takes as port digits too.
+TEST(EntryNameTest, DeviceNamesAreKnownInEveryFormWindowsTakes) {
+    const std::pair<std::u16string_view, bool> cases[] = {
+        {u"COM1", true},          {u"lpt9.txt", true},       {u"CON", true},
+        {u"conout$", true},       {u"nul.tar.gz", true},     {u"AUX  .log", true},
+        {u"COM\u00B9", true},     {u"lpt\u00B2.txt", true},  {u"Lpt\u00B3 ", true},
+        {u"COM\u2074", false},    {u"COM\u00B9\u00B9", false}, {u"COM0", false},
+        {u"COM10", false},        {u"console", false},       {u"\uFF23ON", false},  // full-width C
+    };
+    for (const auto& [name, device] : cases) {
+        EXPECT_EQ(isDeviceName(name), device) << platform::utf16ToUtf8(name);
+    }
+}
+
 TEST(EntryNameTest, ShowsUnreadableBytesAsReplacementCharacters) {
     EXPECT_EQ(displayName(entryNamed("\x8B\xC8", "txt")), "曲.txt");
     EXPECT_EQ(displayName(entryNamed("a\x82", "")), "a\xEF\xBF\xBD");

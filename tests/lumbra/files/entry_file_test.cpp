@@ -9,6 +9,7 @@
 #include "platform/file_status.h"
 #include "platform/utf16.h"
 #include "tests/support/files.h"
+#include "tests/support/scripted_syncs.h"
 #include "tests/support/temp_dir.h"
 
 #if !defined(_WIN32)
@@ -119,6 +120,57 @@ TEST_F(EntryFileTest, ABatchLeftUncommittedLeavesNothing) {
         batch.add(nameOf(out / "b.txt"), asSpan(bytesOf("b")), kTime);
     }
     EXPECT_TRUE(filesIn(out).empty());
+}
+
+// Linux tells each descriptor of a write-back error once: when the background sync met it, the
+// sync before the names succeeds. The batch must still fail, and every later one too, since
+// nobody says which files lost their bytes.
+TEST_F(EntryFileTest, ASyncThatFailedInTheBackgroundFailsTheBatch) {
+    const fs::path out = folder("out");
+    test::ScriptedSyncs syncs([](int call) { return call != 1; });
+    EntryFileBatch batch(nameOf(out), false);
+    batch.add(nameOf(out / "large.bin"), asSpan(test::randomBytes(17 << 20, 5)), kTime);
+    ASSERT_TRUE(syncs.waitForCalls(1)) << "16 MiB start a sync in the background";
+    batch.add(nameOf(out / "small.txt"), asSpan(bytesOf("small")), kTime);
+    EXPECT_EQ(batch.commit(), (std::vector{EntryFileWrite::failed, EntryFileWrite::failed}));
+    EXPECT_TRUE(filesIn(out).empty()) << "neither a name nor a temporary";
+
+    batch.add(nameOf(out / "later.txt"), asSpan(bytesOf("later")), kTime);
+    EXPECT_EQ(batch.commit(), std::vector{EntryFileWrite::failed});
+    EXPECT_TRUE(filesIn(out).empty());
+}
+
+// A commit syncs before the names are given and once more after, so that what it reports as
+// written is there after a power failure too.
+TEST_F(EntryFileTest, ACommitReportsEachSyncThatFailed) {
+    using enum EntryFileWrite;
+    struct Case {
+        const char* what;
+        int failingSync;
+        std::vector<EntryFileWrite> outcomes;
+        std::set<std::string> files;
+    };
+    const Case cases[] = {
+        {"every sync succeeds", 0, {written, written}, {"a.txt", "b.txt"}},
+        {"the sync before the names fails", 1, {failed, failed}, {}},
+        {"the sync after the names fails", 2, {nameNotDurable, nameNotDurable}, {"a.txt", "b.txt"}},
+    };
+    for (const Case& c : cases) {
+        const fs::path out = folder("case" + std::to_string(&c - cases));
+        std::vector<bool> namedAtSync;
+        test::ScriptedSyncs syncs([&](int call) {
+            namedAtSync.push_back(fs::exists(out / "a.txt"));
+            return call != c.failingSync;
+        });
+        EntryFileBatch batch(nameOf(out), false);
+        batch.add(nameOf(out / "a.txt"), asSpan(bytesOf("a")), kTime);
+        batch.add(nameOf(out / "b.txt"), asSpan(bytesOf("b")), kTime);
+        EXPECT_EQ(batch.commit(), c.outcomes) << c.what;
+        EXPECT_EQ(filesIn(out), c.files) << c.what;
+        if (c.failingSync == 0) {
+            EXPECT_EQ(namedAtSync, (std::vector{false, true})) << "the names are synced too";
+        }
+    }
 }
 
 #if defined(_WIN32)

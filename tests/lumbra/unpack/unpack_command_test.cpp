@@ -11,6 +11,7 @@
 #include "tests/support/archive_builder.h"
 #include "tests/lumbra/run_lumbra.h"
 #include "tests/support/plugin_library.h"
+#include "tests/support/scripted_syncs.h"
 #include "tests/support/temp_dir.h"
 
 namespace lumbra::cli {
@@ -99,6 +100,33 @@ TEST_F(UnpackCommandTest, WritesEveryEntryTheListAndTheSettings) {
                  {"readme.txt", kTime1}, {"data.bin", kTime2}, {"曲ソ.txt", kTime2}, {"a, b.t t", kTime1}}) {
             EXPECT_EQ(platform::lastWriteTime(platform::utf8ToUtf16(test::utf8Text(out / test::utf8Path(file)))),
                       time) << file;
+        }
+    }
+}
+
+// The list and the settings are named last, and a sync after them makes their names durable
+// before exit code 0; a failure of that sync is an error.
+TEST_F(UnpackCommandTest, SyncsAfterTheLastNameAndReportsAFailedSync) {
+    const std::string archive = pack({test::storeEntry("readme", "txt", bytesOf("hello\n"), kTime1)});
+    const std::set<std::string> all{"readme.txt", "list.txt", "brimforge.ini"};
+    for (const bool failAfterList : {false, true}) {
+        const std::string how = failAfterList ? "failing" : "sound";
+        fs::remove_all(out);
+        std::set<std::string> atLastSync;
+        test::ScriptedSyncs syncs([&](int) {
+            atLastSync = filesIn(out);
+            return !(failAfterList && atLastSync.contains("list.txt"));
+        });
+        const auto run = unpack(archive);
+        EXPECT_EQ(filesIn(out), all) << how;
+        EXPECT_EQ(atLastSync, all) << how;
+        if (failAfterList) {
+            EXPECT_EQ(run.code, kExitError);
+            EXPECT_TRUE(contains(run.err, "the file system failed to make the name of " +
+                                              (out / "list.txt").string() + " durable"))
+                << run.err;
+        } else {
+            EXPECT_EQ(run.code, kExitSound) << run.err;
         }
     }
 }

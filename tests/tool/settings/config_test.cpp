@@ -168,7 +168,12 @@ INSTANTIATE_TEST_SUITE_P(
         PluginDirectoryCase{"EmptyIsTheSettingsFolder", "LumbraManagerPluginDirectory=\n", "<settings>/"},
         PluginDirectoryCase{"UpwardsFromTheSettingsFolder", "LumbraManagerPluginDirectory=../p/\n", "<settings>/../p/"},
         PluginDirectoryCase{"AbsoluteUnchanged", "LumbraManagerPluginDirectory=/opt/p/\n", "/opt/p/"},
+#if defined(_WIN32)
         PluginDirectoryCase{"DriveUnchanged", "LumbraManagerPluginDirectory=D:\\p\\\n", "D:\\p\\"},
+        PluginDirectoryCase{"DriveRelativeFromTheSettingsFolder", "LumbraManagerPluginDirectory=D:p\\\n", "<settings>/p\\"},
+#else
+        PluginDirectoryCase{"DriveIsANameHere", "LumbraManagerPluginDirectory=D:\\p\\\n", "<settings>/D:\\p\\"},
+#endif
         PluginDirectoryCase{"KeyAbsent", "MaxFileCount=3\n", "<program>"},
         PluginDirectoryCase{"NoSettingsFile", std::nullopt, "<program>"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
@@ -190,12 +195,38 @@ TEST_F(ConfigTest, EachReadDecidesTheFolderAnew) {
     EXPECT_EQ(config.PluginDirectory(), lumbra::programPluginDirectory());
 }
 
-TEST(AbsolutePath, IsKnownByItsStart) {
-    for (const std::u16string_view path : {u"/a", u"\\a", u"\\\\server\\p", u"C:\\x", u"c:x", u"z:/"}) {
-        EXPECT_TRUE(lumbra::isAbsolutePath(path)) << platform::utf16ToUtf8(path);
-    }
-    for (const std::u16string_view path : {u"", u"plugs/", u"./", u"../p", u"1:/", u":x", u"LumbraManagerPlugin/"}) {
-        EXPECT_FALSE(lumbra::isAbsolutePath(path)) << platform::utf16ToUtf8(path);
+// A plug-in folder that depends on the current folder or drive is taken relative to the
+// settings file's folder, under either system's rules.
+TEST(AbsolutePath, OnlyAPathThatLeadsToOnePlaceIsTakenAsItIs) {
+    using lumbra::PathRules;
+    struct Case {
+        std::u16string_view directory;
+        std::u16string_view windows;  // what a settings file in C:\conf\ names
+        std::u16string_view posix;    // what one in /conf/ names
+    };
+    const Case cases[] = {
+        {u"C:\\x", u"C:\\x", u"/conf/C:\\x"},
+        {u"z:/x", u"z:/x", u"/conf/z:/x"},
+        {u"\\\\server\\p", u"\\\\server\\p", u"\\\\server\\p"},
+        {u"//server/p", u"//server/p", u"//server/p"},
+        {u"/a", u"C:\\conf\\a", u"/a"},                 // the current drive's root
+        {u"\\a\\b", u"C:\\conf\\a\\b", u"\\a\\b"},
+        {u"c:x", u"C:\\conf\\x", u"/conf/c:x"},         // drive C's current folder
+        {u"D:", u"C:\\conf\\", u"/conf/D:"},
+        {u"D:..\\p", u"C:\\conf\\..\\p", u"/conf/D:..\\p"},
+        {u"", u"C:\\conf\\", u"/conf/"},
+        {u"plugs/", u"C:\\conf\\plugs/", u"/conf/plugs/"},
+        {u"1:/", u"C:\\conf\\1:/", u"/conf/1:/"},
+        {u":x", u"C:\\conf\\:x", u"/conf/:x"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = platform::utf16ToUtf8(c.directory);
+        EXPECT_EQ(lumbra::pluginDirectoryNamedBy(u"C:\\conf\\brimforge.ini", c.directory, PathRules::windows),
+                  c.windows) << name;
+        EXPECT_EQ(lumbra::pluginDirectoryNamedBy(u"/conf/brimforge.ini", c.directory, PathRules::posix), c.posix)
+            << name;
+        EXPECT_EQ(lumbra::isAbsolutePath(c.directory, PathRules::windows), c.windows == c.directory) << name;
+        EXPECT_EQ(lumbra::isAbsolutePath(c.directory, PathRules::posix), c.posix == c.directory) << name;
     }
 }
 
