@@ -66,7 +66,10 @@ std::u16string UnpackNames::generated(const archive::ArchiveEntry& entry,
     std::snprintf(stem, sizeof stem, "entry-%04u", static_cast<unsigned>(entry.index + 1));
     for (unsigned attempt = 1;; ++attempt) {
         std::string name = stem;
-        if (attempt > 1) name += "-" + std::to_string(attempt);
+        if (attempt > 1) {
+            name += '-';
+            name += std::to_string(attempt);
+        }
         std::u16string candidate = platform::utf8ToUtf16(name) + std::u16string(tail);
         if (claim(candidate)) return candidate;
     }
