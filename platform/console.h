@@ -15,6 +15,8 @@ bool standardErrorIsTerminal();
 
 // Writes text to standard error in the console's encoding, as is (no line end added).
 void writeStandardError(std::u16string_view text);
+// The same on standard output, for what the user asked to see (a help text).
+void writeStandardOutput(std::u16string_view text);
 
 // The next line of standard input without its line end; nullopt at the end of input.
 std::optional<std::u16string> readStandardInputLine();
