@@ -15,6 +15,8 @@ bool standardErrorIsTerminal();
 
 // Writes text to standard error in the console's encoding, as is (no line end added).
 void writeStandardError(std::u16string_view text);
+// The same on standard output, for what the user asked to see (a help text).
+void writeStandardOutput(std::u16string_view text);
 
 // Puts standard output in binary mode, so that bytes written to it arrive as they are: on
 // Windows a text-mode stream turns each LF into CR LF and stops a reader at a Ctrl-Z.

@@ -48,8 +48,11 @@ private:
 // terminal; streams on Linux only). nullopt when the path cannot be opened or read, is a folder,
 // or holds more than maxBytes: an endless stream must not take all memory. beforeWaiting, when
 // given, is called once before the read waits on a stream that has nothing to read yet, so that
-// a named pipe without a writer does not hold the program without a word.
+// a named pipe without a writer does not hold the program without a word. failure, when given,
+// receives why nothing was returned, in words for a user ("No such file or directory", "is a
+// folder"), so that a message can say more than that the read failed.
 std::optional<std::string> readWholeFileOrStream(std::u16string_view path, uint64_t maxBytes,
-                                                 const std::function<void()>& beforeWaiting = {});
+                                                 const std::function<void()>& beforeWaiting = {},
+                                                 std::string* failure = nullptr);
 
 }  // namespace lumbra::platform

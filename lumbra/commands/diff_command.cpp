@@ -30,8 +30,19 @@ std::vector<EntryKey> keysOf(const std::vector<ArchiveEntry>& entries) {
     return keys;
 }
 
-std::string timeText(uint64_t time) {
-    return formatLocalTime(time) + " (" + std::to_string(time) + ")";
+// File times count 100 ns units; the local time shows whole seconds.
+constexpr uint64_t kFileTimeUnitsPerSecond = 10'000'000;
+
+// Two times that read the same to the second only differ in their raw values, so those are
+// shown then, and only then.
+std::string timeChangeText(uint64_t a, uint64_t b) {
+    const uint64_t apart = a > b ? a - b : b - a;
+    const auto text = [apart](uint64_t time) {
+        std::string local = formatLocalTime(time);
+        if (apart < kFileTimeUnitsPerSecond) local += " (" + std::to_string(time) + ")";
+        return local;
+    };
+    return text(a) + " -> " + text(b);
 }
 
 std::string crcText(const ArchiveEntry& entry) {
@@ -83,9 +94,11 @@ private:
         compare("decoded size", uint64_t{a.decodedSize}, uint64_t{b.decodedSize}, number);
         compare("stored size", uint64_t{a.storedSize}, uint64_t{b.storedSize}, number);
         compare("CRC", crcText(a), crcText(b), [](const std::string& text) { return text; });
-        compare("time", a.lastWriteTime, b.lastWriteTime, timeText);
+        if (a.lastWriteTime != b.lastWriteTime) {
+            changes.push_back("time " + timeChangeText(a.lastWriteTime, b.lastWriteTime));
+        }
         if (archive::readStoredBytes(a_.source, a) != archive::readStoredBytes(b_.source, b)) {
-            changes.push_back("stored bytes");
+            changes.push_back("stored bytes differ");
         }
         std::string text;
         for (const auto& change : changes) text += (text.empty() ? "" : ", ") + change;

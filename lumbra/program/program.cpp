@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/project_version.h"
 #include "lumbra/program/command_line.h"
 #include "lumbra/commands/cat_command.h"
 #include "lumbra/commands/diff_command.h"
@@ -67,6 +68,7 @@ const char* const kUsage =
     "  --no-sync         extract and unpack do not wait for the disk: files still appear\n"
     "                    only complete, but a power failure may empty the newest (as tar)\n"
     "  -h, --help        show this text\n"
+    "  --version         show the version (lumbra --version)\n"
     "\n"
     "test, extract, cat and unpack need at least one plug-in: a folder without any is a usage\n"
     "error.\n"
@@ -176,6 +178,10 @@ ExitCode runProgram(std::span<const std::string> arguments, std::ostream& out,
     const std::string& name = arguments.front();
     if (name == "--help" || name == "-h" || name == "help") {
         out << kUsage;
+        return kExitSound;
+    }
+    if (name == "--version" && arguments.size() == 1) {
+        out << "lumbra " << projectVersion() << '\n';
         return kExitSound;
     }
     const auto command = std::find_if(kCommands.begin(), kCommands.end(),

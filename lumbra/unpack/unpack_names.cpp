@@ -44,12 +44,15 @@ UnpackNames::Choice UnpackNames::forEntry(const archive::ArchiveEntry& entry) {
         if (claim(own.fileName)) return {own.fileName, {}};
         why = "an earlier file takes that name where names are compared ignoring case";
     }
-    // The extension helps a user open the file, where it is plain enough to be safe.
+    // The extension helps a user open the file, where it is plain enough to be safe. Appended,
+    // not joined with "+": inserting before a temporary makes the i686 compiler see an
+    // overlapping copy (-Wrestrict) that cannot happen.
     const std::string_view extension = entry.extension();
-    const std::u16string tail =
-        !extension.empty() && isPlainAscii(extension)
-            ? u"." + platform::utf8ToUtf16(extension)
-            : std::u16string();
+    std::u16string tail;
+    if (!extension.empty() && isPlainAscii(extension)) {
+        tail = u".";
+        tail += platform::utf8ToUtf16(extension);
+    }
     return {generated(entry, tail), std::move(why)};
 }
 

@@ -138,10 +138,12 @@ void Unpacking::writeRebuildFiles() {
 }
 
 // Absolute, so that the settings work wherever the folder is and whatever the tool takes a
-// relative plug-in folder to be relative to.
+// relative plug-in folder to be relative to; resolved, so that a user reads the folder
+// itself rather than the way the program found it (/usr/bin/../lib/...).
 std::string Unpacking::absolutePluginDirectory() const {
     const std::u16string given = platform::utf8ToUtf16(request_.pluginDirectory);
-    return asDirectoryPrefix(platform::utf16ToUtf8(platform::absolutePath(given)));
+    const std::u16string resolved = platform::canonicalPath(given).value_or(platform::absolutePath(given));
+    return asDirectoryPrefix(platform::utf16ToUtf8(resolved));
 }
 
 // Written in a batch of their own after the entries' files, with the time of writing: the

@@ -11,11 +11,19 @@ bool standardInputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
 
 bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
-void writeStandardError(std::u16string_view text) {
+namespace {
+
+void writeTo(std::FILE* stream, std::u16string_view text) {
     const std::string bytes = utf16ToUtf8(text);
-    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
-    std::fflush(stderr);
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+    std::fflush(stream);
 }
+
+}  // namespace
+
+void writeStandardError(std::u16string_view text) { writeTo(stderr, text); }
+
+void writeStandardOutput(std::u16string_view text) { writeTo(stdout, text); }
 
 void setStandardOutputBinary() {}
 

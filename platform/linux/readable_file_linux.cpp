@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <system_error>
 
 #include "platform/readable_file.h"
 #include "platform/text_encoding.h"
@@ -79,20 +81,31 @@ bool awaitInput(int fd, const std::function<void()>& beforeWaiting) {
 }  // namespace
 
 std::optional<std::string> readWholeFileOrStream(std::u16string_view path, uint64_t maxBytes,
-                                                 const std::function<void()>& beforeWaiting) {
+                                                 const std::function<void()>& beforeWaiting,
+                                                 std::string* failure) {
+    const auto fail = [failure](std::string why) -> std::optional<std::string> {
+        if (failure != nullptr) *failure = std::move(why);
+        return std::nullopt;
+    };
+    const auto systemError = [&fail] { return fail(std::generic_category().message(errno)); };
+    const auto tooLarge = [&fail, maxBytes] {
+        return fail("holds more than " + std::to_string(maxBytes) + " bytes");
+    };
     const auto native = toNativePath(path);
-    if (!native || native->empty()) return std::nullopt;
+    if (!native) return fail("the name cannot be written in this system's encoding");
+    if (native->empty()) return fail("the name is empty");
     // Opening a named pipe for reading waits for a writer unless it is opened non-blocking.
     const int fd = ::open(native->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) return systemError();
     const OpenDescriptor file(fd);
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) return std::nullopt;
-    if (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > maxBytes) return std::nullopt;
+    if (::fstat(fd, &info) != 0) return systemError();
+    if (S_ISDIR(info.st_mode)) return fail("is a folder");
+    if (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > maxBytes) return tooLarge();
     if (!S_ISREG(info.st_mode)) {
-        if (!awaitInput(fd, beforeWaiting)) return std::nullopt;
+        if (!awaitInput(fd, beforeWaiting)) return systemError();
         const int flags = ::fcntl(fd, F_GETFL);
-        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return std::nullopt;
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return systemError();
     }
     std::string bytes;
     if (S_ISREG(info.st_mode)) bytes.reserve(static_cast<size_t>(info.st_size));
@@ -100,9 +113,9 @@ std::optional<std::string> readWholeFileOrStream(std::u16string_view path, uint6
     while (true) {
         const ssize_t got = ::read(fd, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return std::nullopt;
+        if (got < 0) return systemError();
         if (got == 0) return bytes;
-        if (bytes.size() + static_cast<size_t>(got) > maxBytes) return std::nullopt;
+        if (bytes.size() + static_cast<size_t>(got) > maxBytes) return tooLarge();
         bytes.append(chunk, static_cast<size_t>(got));
     }
 }

@@ -36,19 +36,27 @@ bool standardInputIsTerminal() { return isConsole(GetStdHandle(STD_INPUT_HANDLE)
 
 bool standardErrorIsTerminal() { return isConsole(GetStdHandle(STD_ERROR_HANDLE)); }
 
-void writeStandardError(std::u16string_view text) {
-    std::fflush(stderr);
-    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-    if (isConsole(error)) {
+namespace {
+
+void writeTo(DWORD standardHandle, std::FILE* stream, std::u16string_view text) {
+    std::fflush(stream);
+    HANDLE handle = GetStdHandle(standardHandle);
+    if (isConsole(handle)) {
         const std::wstring wide = windows::wideFromUtf16(text);
         DWORD written = 0;
-        WriteConsoleW(error, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+        WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
         return;
     }
     const std::string bytes = encode(text, codePageOr(GetConsoleOutputCP()));
-    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
-    std::fflush(stderr);
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+    std::fflush(stream);
 }
+
+}  // namespace
+
+void writeStandardError(std::u16string_view text) { writeTo(STD_ERROR_HANDLE, stderr, text); }
+
+void writeStandardOutput(std::u16string_view text) { writeTo(STD_OUTPUT_HANDLE, stdout, text); }
 
 void setStandardOutputBinary() {
     std::fflush(stdout);

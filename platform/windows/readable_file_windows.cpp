@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string>
 
 #include "platform/readable_file.h"
 #include "platform/windows/windows_text.h"
@@ -71,11 +72,17 @@ bool ReadableFile::readAt(uint64_t offset, std::span<std::byte> buffer) const {
 
 // Windows has no path for a pipe that a shell hands over, so only files are read.
 std::optional<std::string> readWholeFileOrStream(std::u16string_view path, uint64_t maxBytes,
-                                                 const std::function<void()>& /*beforeWaiting*/) {
+                                                 const std::function<void()>& /*beforeWaiting*/,
+                                                 std::string* failure) {
+    const auto fail = [failure](std::string why) -> std::optional<std::string> {
+        if (failure != nullptr) *failure = std::move(why);
+        return std::nullopt;
+    };
     auto file = ReadableFile::open(path);
-    if (!file || file->size() > maxBytes) return std::nullopt;
+    if (!file) return fail("cannot be opened as a file");
+    if (file->size() > maxBytes) return fail("holds more than " + std::to_string(maxBytes) + " bytes");
     std::string bytes(static_cast<size_t>(file->size()), '\0');
-    if (!file->readExactly(std::as_writable_bytes(std::span(bytes)))) return std::nullopt;
+    if (!file->readExactly(std::as_writable_bytes(std::span(bytes)))) return fail("cannot be read");
     return bytes;
 }
 

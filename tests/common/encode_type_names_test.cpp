@@ -22,7 +22,9 @@ TEST(EncodeTypeNames, NameEveryDefinedTypeAndLeadBack) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(knownEncodeTypeName(c.type, kStoreName), c.name) << c.type;
-        if (c.name) EXPECT_EQ(knownEncodeTypeOfName(*c.name, kStoreName), c.type) << c.type;
+        if (c.name) {
+            EXPECT_EQ(knownEncodeTypeOfName(*c.name, kStoreName), c.type) << c.type;
+        }
     }
 }
 

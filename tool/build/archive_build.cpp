@@ -37,6 +37,11 @@ bool ArchiveBuild::Fail(std::u16string_view message, std::u16string_view console
 
 bool ArchiveBuild::Fail(const TBrimforgeTargetFileInfo& record,
                         const StepFailure& failure) const {
+    // The message names neither the file nor the pair, which is all a user needs to fix it.
+    if (failure.message == text::kUnsupportedEncodeType) {
+        return Fail(failure.message, notes::unsupportedEncodePair(record.FileFullPath, record.EncodeType,
+                                                                  record.CompressionLevel));
+    }
     if (!failure.namesFile) return Fail(failure.message, notes::failedFile(record.FileFullPath));
     return Fail(text::fileFailure(record.FileFullPath, failure.message));
 }

@@ -7,6 +7,7 @@
 #include "common/path_parts.h"
 #include "lumbra/plugin.h"
 #include "platform/file_status.h"
+#include "platform/path_resolution.h"
 #include "platform/utf16.h"
 #include "tool/build/entry_names.h"
 #include "tool/messages/console_notes.h"
@@ -60,11 +61,15 @@ bool TBrimforgeSilent::ParseCommandLine() {
             pendingValue = nullptr;
             continue;
         }
-        if (argument.empty() || (argument.front() != u'-' && argument.front() != u'/') ||
-            i + 1 == arguments_.size()) {
+        if (argument.empty() || (argument.front() != u'-' && argument.front() != u'/')) {
             return false;
         }
         const std::u16string_view option = std::u16string_view(argument).substr(1);
+        if (EqualsIgnoreCase(option, u"strict")) {
+            Strict = true;
+            continue;
+        }
+        if (i + 1 == arguments_.size()) return false;
         if (EqualsIgnoreCase(option, u"list")) {
             pendingValue = &ListFileName;
         } else if (EqualsIgnoreCase(option, u"out")) {
@@ -82,6 +87,7 @@ bool TBrimforgeSilent::Execute() {
     if (!ParseCommandLine()) {
         ShowMessage(nullptr, text::usageText(programFileName_), text::kCaptionError,
                     MessageIcon::Warning);
+        ShowConsoleNote(notes::unusableArguments());
         return false;
     }
     // Missing settings mean the defaults, which is easy to miss when a file was named.
@@ -90,16 +96,28 @@ bool TBrimforgeSilent::Execute() {
     }
     if (!utils_.LoadConfig(IniFileName)) {
         ShowMessage(nullptr, text::kConfigLoadFailed, text::kCaptionError, MessageIcon::Error);
+        ShowConsoleNote(notes::settingsOutOfMemory(IniFileName));
         return false;
     }
     TArrayBrimforgeTargetFileInfo records;
-    if (!LoadListFile(records)) {
+    const bool listLoaded = LoadListFile(records);
+    // A script that asked for every line learns of a skipped one from the exit code, and a
+    // window would only wait for a user who is not there.
+    if (Strict && skippedLines_ > 0) {
+        ShowMessage(nullptr, text::kSilentBuildFailed, text::kCaptionError, MessageIcon::Error);
+        ShowConsoleNote(notes::strictRefusal(skippedLines_));
+        NotePackedLines(0);
+        return true;
+    }
+    if (!listLoaded) {
         ShowMessage(nullptr, text::kListFileLoadFailed, text::kCaptionError, MessageIcon::Warning);
+        if (!listFailure_.empty()) ShowConsoleNote(listFailure_);
         NotePackedLines(0);
         return false;
     }
     if (!utils_.LoadPlugins()) {
         ShowMessage(nullptr, text::kPluginLoadFailed, text::kCaptionError, MessageIcon::Error);
+        NotePluginFolder();
         NotePackedLines(0);
         return false;
     }
@@ -115,6 +133,15 @@ bool TBrimforgeSilent::Execute() {
     return true;
 }
 
+void TBrimforgeSilent::NotePluginFolder() const {
+    const TConfig& config = utils_.Config();
+    std::optional<std::u16string> directory = config.PluginDirectory();
+    if (directory) directory = lumbra::platform::absolutePath(*directory);
+    const std::u16string_view settingsFile = config.PluginDirectorySettingsFile();
+    ShowConsoleNote(notes::noPlugins(
+        directory, settingsFile.empty() ? std::u16string() : lumbra::platform::absolutePath(settingsFile)));
+}
+
 void TBrimforgeSilent::NotePackedLines(size_t packed) const {
     if (listLineCount_) ShowConsoleNote(notes::packedListLines(packed, *listLineCount_));
 }
@@ -124,10 +151,16 @@ bool TBrimforgeSilent::LoadListFile(TArrayBrimforgeTargetFileInfo& records) {
     acceptedNames_.clear();
     limitQuestionAsked_ = false;
     listLineCount_.reset();
+    skippedLines_ = 0;
+    listFailure_.clear();
     FileCount = 0;
-    const auto text =
-        ReadTextFile(ListFileName, [&] { ShowConsoleNote(notes::waitingForListFile(ListFileName)); });
-    if (!text) return false;
+    std::string failure;
+    const auto text = ReadTextFile(
+        ListFileName, [&] { ShowConsoleNote(notes::waitingForListFile(ListFileName)); }, &failure);
+    if (!text) {
+        listFailure_ = notes::listFileUnreadable(ListFileName, failure);
+        return false;
+    }
     const std::vector<std::u16string_view> lines = SplitLines(*text);
     listLineCount_ = static_cast<size_t>(
         std::ranges::count_if(lines, [](std::u16string_view line) { return !TrimBlanks(line).empty(); }));
@@ -141,10 +174,12 @@ bool TBrimforgeSilent::LoadListFile(TArrayBrimforgeTargetFileInfo& records) {
                 break;
             case LineVerdict::RejectList:
                 records.clear();
+                listFailure_ = notes::listStoppedAtLimit(i + 1, utils_.MaxFileCount());
                 return false;
         }
     }
     FileCount = static_cast<int32_t>(records.size());
+    if (records.empty()) listFailure_ = notes::listHasNoEntry(ListFileName);
     return !records.empty();
 }
 
@@ -153,7 +188,8 @@ TBrimforgeSilent::LineVerdict TBrimforgeSilent::ReadListLine(std::u16string_view
                                                              TBrimforgeTargetFileInfo& record) {
     const std::vector<std::u16string> fields = SplitListLine(line);
     if (fields.empty()) return LineVerdict::Reject;
-    const auto skip = [lineNumber](std::u16string_view reason) {
+    const auto skip = [this, lineNumber](std::u16string_view reason) {
+        ++skippedLines_;
         ShowConsoleNote(notes::listLineSkipped(lineNumber, reason));
         return LineVerdict::Reject;
     };
@@ -228,9 +264,10 @@ SilentModeResult RunSilentMode(std::vector<std::u16string> arguments,
         result.programEnds = silent.Execute();
         result.archiveWritten = result.programEnds && silent.ArchiveWritten();
     } catch (const FileReadError& error) {
-        result = SilentModeResult{false, false, error.Text()};
+        result = SilentModeResult{false, false, error.Text(),
+                                  notes::settingsUnreadable(error.Path(), error.Reason())};
     } catch (const std::exception& error) {
-        result = SilentModeResult{false, false, lumbra::platform::utf8ToUtf16(error.what())};
+        result = SilentModeResult{false, false, lumbra::platform::utf8ToUtf16(error.what()), {}};
     }
     return result;
 }

@@ -1,9 +1,10 @@
 // The command-line mode: reads the settings and a list file named on the command line, loads
 // the plug-ins, builds the archive and ends the program without a window.
 //
-//   brimforge -list "list.txt" [-out "song.pak"] [-ini "config.ini"]
+//   brimforge -list "list.txt" [-out "song.pak"] [-ini "config.ini"] [-strict]
 //
-// Options start with "-" or "/", in any case, and take the next argument as their value.
+// Options start with "-" or "/", in any case; all but -strict take the next argument as their
+// value. -strict fails the build when a list line is skipped.
 // Each list-file line names one entry with six fields: path, name, extension, encode type
 // (-1: by extension), level, pre-encoded (not 0: stored unchanged).
 #pragma once
@@ -43,6 +44,8 @@ public:
     std::u16string OutFileName = u"song.pak";
     std::u16string IniFileName;
     int32_t FileCount = 0;
+    // Any skipped list line fails the build, which then ends the program.
+    bool Strict = false;
 
 private:
     // What LoadListFile makes of one line; lineNumber counts every line of the file from 1.
@@ -54,6 +57,8 @@ private:
     std::optional<size_t> LineOfAccepted(std::u16string_view name, std::u16string_view ext) const;
     void WarnAddFailed(std::u16string_view name, std::u16string_view ext,
                        std::u16string_view path) const;
+    // After the plug-in message: the folder that gave none and who named it.
+    void NotePluginFolder() const;
     // The closing console line, once the list file has been read.
     void NotePackedLines(size_t packed) const;
 
@@ -66,6 +71,10 @@ private:
     std::map<std::pair<std::u16string, std::u16string>, size_t> acceptedNames_;
     // The lines of the list file that name an entry (blank lines do not); nullopt until read.
     std::optional<size_t> listLineCount_;
+    // The lines LoadListFile skipped with a note, and the English line that tells why it
+    // returned false (empty while it has not).
+    size_t skippedLines_ = 0;
+    std::u16string listFailure_;
     bool archiveWritten_ = false;
 };
 
@@ -76,6 +85,8 @@ struct SilentModeResult {
     // The text of an error that ended the command-line mode before it could say anything
     // itself (a settings file that cannot be opened); empty otherwise.
     std::u16string uncaughtError;
+    // The English line for a console that goes with it (what the system said); may be empty.
+    std::u16string uncaughtNote;
 };
 
 // Runs TBrimforgeSilent once. Any error raised inside ends it with programEnds false, so that

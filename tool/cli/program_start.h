@@ -15,8 +15,8 @@ inline constexpr int kExitArchiveWritten = 0;
 inline constexpr int kExitBuildFailed = 1;  // the command-line build was attempted and failed
 inline constexpr int kExitNoWindow = 2;     // the main window was due but cannot open here
 inline constexpr int kExitUnknownCodePage = 2;  // LUMBRA_CODEPAGE names no known encoding
-inline constexpr int kExitUsageAsked = 0;   // "--help" or "-h" where no window can open: the usage
-                                            // text that was asked for has been shown
+inline constexpr int kExitTextAsked = 0;     // "--help", "-h" or "--version" alone: the text asked
+                                            // for is on standard output
 
 // Runs the main window until it is closed and returns the program's exit code; nullopt when
 // no window can be opened (no display, or a program built without one).

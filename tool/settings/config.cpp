@@ -55,15 +55,18 @@ bool containsIgnoreCase(const std::vector<std::u16string>& list, std::u16string_
 
 }  // namespace
 
-FileReadError::FileReadError(std::u16string_view path)
+FileReadError::FileReadError(std::u16string_view path, std::string reason)
     : std::runtime_error(lumbra::platform::utf16ToUtf8(cannotOpenText(path))),
-      text_(cannotOpenText(path)) {}
+      path_(path),
+      text_(cannotOpenText(path)),
+      reason_(std::move(reason)) {}
 
 bool TConfig::LoadFromFile(std::u16string_view fileName) {
     std::u16string text;
     if (lumbra::platform::pathKind(fileName) == lumbra::platform::PathKind::file) {
-        auto contents = ReadTextFile(fileName);
-        if (!contents) throw FileReadError(fileName);
+        std::string failure;
+        auto contents = ReadTextFile(fileName, {}, &failure);
+        if (!contents) throw FileReadError(fileName, std::move(failure));
         text = std::move(*contents);
     }
     return LoadFromText(text, fileName);

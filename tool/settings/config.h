@@ -13,12 +13,17 @@ namespace brimforge {
 // A settings file that exists but cannot be opened or read. Raised before any setting changes.
 class FileReadError : public std::runtime_error {
 public:
-    explicit FileReadError(std::u16string_view path);
+    FileReadError(std::u16string_view path, std::string reason);
     // The text to show the user.
     const std::u16string& Text() const { return text_; }
+    // Why, in English ("Permission denied").
+    const std::string& Reason() const { return reason_; }
+    const std::u16string& Path() const { return path_; }
 
 private:
+    std::u16string path_;
     std::u16string text_;
+    std::string reason_;
 };
 
 class TConfig {
@@ -62,6 +67,12 @@ public:
     std::vector<std::u16string> ExtQuenza;
     std::vector<std::u16string> ExtFennick{u"txt", u"bmp"};
     std::vector<std::u16string> ExtNot;
+
+    // The settings file whose LumbraManagerPluginDirectory PluginDirectory takes; empty when
+    // the last settings read named none and the program's own plug-in folder serves.
+    std::u16string_view PluginDirectorySettingsFile() const {
+        return pluginDirectoryNamed_ ? std::u16string_view(settingsFile_) : std::u16string_view();
+    }
 
 private:
     // The settings file of the last read, and whether it named the plug-in directory.

@@ -19,17 +19,18 @@ std::u16string DecodeText(std::string_view bytes) {
 }
 
 std::optional<std::u16string> ReadTextFile(std::u16string_view path,
-                                           const std::function<void()>& beforeWaiting) {
+                                           const std::function<void()>& beforeWaiting,
+                                           std::string* failure) {
     try {
-        const auto bytes =
-            lumbra::platform::readWholeFileOrStream(path, kTextFileSizeLimit, beforeWaiting);
+        const auto bytes = lumbra::platform::readWholeFileOrStream(path, kTextFileSizeLimit,
+                                                                   beforeWaiting, failure);
         if (!bytes) return std::nullopt;
         return DecodeText(*bytes);
     } catch (const std::bad_alloc&) {
-        return std::nullopt;
     } catch (const std::length_error&) {
-        return std::nullopt;
     }
+    if (failure != nullptr) *failure = "memory ran out while it was read";
+    return std::nullopt;
 }
 
 std::vector<std::u16string_view> SplitLines(std::u16string_view text) {

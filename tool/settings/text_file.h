@@ -20,9 +20,11 @@ inline constexpr uint64_t kTextFileSizeLimit = uint64_t{256} << 20;
 
 // The decoded contents of a file, or of a stream read to its end (see
 // lumbra::platform::readWholeFileOrStream for beforeWaiting); nullopt when it cannot be opened
-// and read whole, or holds more than kTextFileSizeLimit bytes.
+// and read whole, or holds more than kTextFileSizeLimit bytes; failure, when given, then
+// receives why in English.
 std::optional<std::u16string> ReadTextFile(std::u16string_view path,
-                                           const std::function<void()>& beforeWaiting = {});
+                                           const std::function<void()>& beforeWaiting = {},
+                                           std::string* failure = nullptr);
 
 // The lines of text, each without its end (CR LF, LF or CR). A line end at the very end of the
 // text does not start another line.

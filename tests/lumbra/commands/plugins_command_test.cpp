@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "common/project_version.h"
 #include "tests/lumbra/run_lumbra.h"
 #include "tests/support/files.h"
 #include "tests/support/plugin_library.h"
@@ -87,6 +88,14 @@ TEST(ProgramTest, UsageErrorsExitWithTwoAndHelpWithZero) {
     EXPECT_EQ(help.code, kExitSound);
     EXPECT_NE(help.out.find("plugins [DIR]"), std::string::npos);
     EXPECT_EQ(runLumbra({"plugins", "--help"}).code, kExitSound);
+}
+
+TEST(ProgramTest, VersionIsTheProjectsAndStandsAlone) {
+    const Outcome version = runLumbra({"--version"});
+    EXPECT_EQ(version.code, kExitSound);
+    EXPECT_EQ(version.out, "lumbra " + std::string(projectVersion()) + "\n");
+    EXPECT_EQ(version.err, "");
+    EXPECT_EQ(runLumbra({"--version", "list"}).code, kExitError);
 }
 
 }  // namespace

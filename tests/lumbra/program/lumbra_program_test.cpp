@@ -340,15 +340,8 @@ TEST_F(UnpackRoundTripTest, WhatBrimforgePacksComesBackByteForByte) {
 
 TEST_F(UnpackRoundTripTest, TheExamplesComeBackByteForByte) {
     const fs::path examples = fs::path(buildPath(LUMBRA_TEST_EXAMPLES_DIR)).parent_path();  // no trailing separator
+    // The examples' own settings, which leave the plug-ins to the program, wherever the copy lies.
     fs::copy(examples, dir / "examples", fs::copy_options::recursive);
-    // The examples' own settings, with the plug-ins of this build wherever the copy lies.
-    const Bytes original = readFile(dir / "examples/brimforge.ini");
-    std::string settings(original.begin(), original.end());
-    const std::string key = "LumbraManagerPluginDirectory=";
-    const size_t at = settings.find(key);
-    ASSERT_NE(at, std::string::npos);
-    settings.replace(at + key.size(), settings.find('\n', at) - at - key.size(), buildPath(LUMBRA_TEST_PLUGIN_DIR));
-    writeFile(dir / "examples/brimforge.ini", settings);
     const auto packed = runIn(dir / "examples", kBrimforge,
                               {"-list", "list.txt", "-ini", "brimforge.ini", "-out", "../song.pak"});
     ASSERT_EQ(packed.exitCode, 0) << packed.standardError;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <set>
 
+#include "lumbra/file_time_text.h"
 #include "platform/file_status.h"
 #include "platform/utf16.h"
 #include "tests/support/archive_builder.h"
@@ -92,7 +93,7 @@ TEST_F(UnpackCommandTest, WritesEveryEntryTheListAndTheSettings) {
                   "\"a, b.t t\",\"a, b\",\"t t\",0,0,0\n");
         EXPECT_EQ(textOf(out / "brimforge.ini"),
                   "[General]\nMaxFileCount=200\nLumbraManagerPluginDirectory=" +
-                      test::utf8Text(fs::absolute(dir / "plugins")) +
+                      test::utf8Text(fs::canonical(dir / "plugins")) +
                       "/\nEnableWarningOnAddFailed=1\n");
         EXPECT_EQ(test::readFile(out / "data.bin"), binary) << "decoded";
         EXPECT_EQ(test::readFile(out / "empty"), Bytes{});
@@ -102,6 +103,18 @@ TEST_F(UnpackCommandTest, WritesEveryEntryTheListAndTheSettings) {
                       time) << file;
         }
     }
+}
+
+// The settings name the plug-in folder itself, however the program was told of it.
+TEST_F(UnpackCommandTest, TheSettingsNameThePluginFolderResolved) {
+    const std::string archive = pack({test::storeEntry("readme", "txt", bytesOf("hello\n"), kTime1)});
+    fs::create_directory(dir / "bin");
+    const auto run = test::runLumbra({"unpack", archive, "--plugins", (dir / "bin/../plugins/").string(), "-o",
+                                      out.string()});
+    ASSERT_EQ(run.code, kExitSound) << run.err;
+    EXPECT_TRUE(contains(textOf(out / "brimforge.ini"),
+                         "\nLumbraManagerPluginDirectory=" + test::utf8Text(fs::canonical(dir / "plugins")) + "/\n"))
+        << textOf(out / "brimforge.ini");
 }
 
 // The list and the settings are named last, and a sync after them makes their names durable
@@ -320,23 +333,31 @@ TEST_F(UnpackCommandTest, AnExistingFolderTakesTheFilesOnlyWhenEmpty) {
 TEST_F(UnpackCommandTest, DiffSaysWhatChangedEntryByEntry) {
     const std::vector<PackedEntry> entries{test::storeEntry("keep", "txt", bytesOf("same"), kTime1),
                                            test::storeEntry("edit", "txt", bytesOf("old"), kTime1),
-                                           test::storeEntry("gone", "txt", bytesOf("x"), kTime1)};
+                                           test::storeEntry("gone", "txt", bytesOf("x"), kTime1),
+                                           test::storeEntry("touch", "txt", bytesOf("t"), kTime1)};
     const std::string a = pack(entries, "a.pak");
     const auto same = test::runLumbra({"diff", a, pack(entries, "copy.pak")});
     EXPECT_EQ(same.code, kExitSound) << same.err;
-    EXPECT_EQ(same.out, a + " and " + (dir / "copy.pak").string() + " are identical (3 entries)\n");
+    EXPECT_EQ(same.out, a + " and " + (dir / "copy.pak").string() + " are identical (4 entries)\n");
 
+    // touch.txt is 700 ns younger: the same local time, so the raw values tell them apart.
     std::vector<PackedEntry> changed{entries[0], test::storeEntry("edit", "txt", bytesOf("newer"), kTime2),
+                                     test::storeEntry("touch", "txt", bytesOf("t"), kTime1 + 7),
                                      test::storeEntry("new", "txt", bytesOf("y"), kTime1)};
     const auto diff = test::runLumbra({"diff", a, pack(changed, "b.pak")});
     EXPECT_EQ(diff.code, kExitFaults) << diff.err;
     EXPECT_TRUE(contains(diff.out, "changed: entry 2 \"edit.txt\": decoded size 3 -> 5, stored size 3 -> 5, CRC ")) << diff.out;
-    EXPECT_TRUE(contains(diff.out, "(128166372000000000) -> ")) << diff.out;
-    EXPECT_TRUE(contains(diff.out, "(133500000001234567), stored bytes\n")) << diff.out;
+    EXPECT_TRUE(contains(diff.out, ", time " + formatLocalTime(kTime1) + " -> " + formatLocalTime(kTime2) +
+                                       ", stored bytes differ\n"))
+        << diff.out;
+    EXPECT_TRUE(contains(diff.out, "changed: entry 3 \"touch.txt\": position 4 -> 3, time " +
+                                       formatLocalTime(kTime1) + " (128166372000000000) -> " +
+                                       formatLocalTime(kTime1) + " (128166372000000007)\n"))
+        << diff.out;
     EXPECT_TRUE(contains(diff.out, "removed: entry 3 \"gone.txt\"\n")) << diff.out;
-    EXPECT_TRUE(contains(diff.out, "added: entry 3 \"new.txt\"\n")) << diff.out;
+    EXPECT_TRUE(contains(diff.out, "added: entry 4 \"new.txt\"\n")) << diff.out;
     EXPECT_FALSE(contains(diff.out, "keep.txt")) << diff.out;
-    EXPECT_TRUE(contains(diff.out, "3 entries differ\n")) << diff.out;
+    EXPECT_TRUE(contains(diff.out, "4 entries differ\n")) << diff.out;
 
     EXPECT_EQ(test::runLumbra({"diff", a}).code, kExitError);
     EXPECT_EQ(test::runLumbra({"diff", a, (dir / "missing.pak").string()}).code, kExitError);

@@ -69,24 +69,22 @@ std::string notes(std::initializer_list<std::string> lines) {
     return text;
 }
 
+// What the window says where it cannot open: the Qt window finds no display.
+#ifdef LUMBRA_TEST_QT_WINDOW
+const std::string kNoDisplay = notes({"no display was found (DISPLAY and WAYLAND_DISPLAY are unset or empty)"});
+#else
+const std::string kNoDisplay;
+#endif
+const std::string kHowToBuild = notes(
+    {"to build without a window: brimforge -list FILE [-out ARCHIVE] [-ini SETTINGS] (brimforge --help shows "
+     "the list file's fields)"});
+
 std::string packed(int done, int lines) {
     return notes({"packed " + std::to_string(done) + " of " + std::to_string(lines) + " list lines"});
 }
 
 // A file time with every digit down to 100 ns in use (2023-05-06 07:08:09.1234567 UTC).
 constexpr uint64_t kSourceFileTime = 133277812891234567ull;
-
-std::vector<std::string> textLines(const Bytes& bytes) {
-    std::vector<std::string> lines(1);
-    for (const uint8_t b : bytes) {
-        if (b == '\n') {
-            lines.emplace_back();
-        } else {
-            lines.back() += static_cast<char>(b);
-        }
-    }
-    return lines;
-}
 
 Bytes inverted(Bytes bytes) {
     for (auto& b : bytes) b = static_cast<uint8_t>(~b);
@@ -297,6 +295,39 @@ TEST_F(BrimforgeProgramTest, RejectedLinesAreReportedAndTheRestIsBuilt) {
     EXPECT_EQ(written.entries[1].stored, bytesOf("b"));
 }
 
+// -strict: a skipped line fails the build, even where every line was skipped (no window then).
+TEST_F(BrimforgeProgramTest, StrictFailsOnAnySkippedLineAndKeepsTheOldArchive) {
+    SKIP_WHERE_MESSAGES_WAIT();
+    writeFile(dir / "a.txt", "a");
+    struct Case {
+        const char* list;
+        int exitCode;
+        std::string standardError;
+    };
+    const std::string refused = "エラー: Lumbra の作成に失敗しました。アプリケーションを終了します。\n";
+    const std::string missing = notes({"list line 2 skipped: \"missing.txt\" does not exist or is no file"});
+    for (const auto& [list, exitCode, standardError] : {
+             Case{"a.txt,,,0,0,0\nmissing.txt,,,0,0,0\n", 1,
+                  missing + refused + notes({"-strict: 1 list line was skipped, so nothing was written"}) + packed(0, 2)},
+             Case{"\nmissing.txt,,,0,0,0\n", 1,
+                  missing + refused + notes({"-strict: 1 list line was skipped, so nothing was written"}) + packed(0, 1)},
+             Case{"a.txt,,,0,0,0\n\n", 0, packed(1, 1)}}) {
+        SCOPED_TRACE(list);
+        writeFile(dir / "song.pak", "old");
+        writeList(list);
+
+        const auto result = run({"-list", "list.txt", "-ini", "brimforge.ini", "-strict"});
+
+        EXPECT_EQ(result.exitCode, exitCode);
+        EXPECT_EQ(result.standardError, standardError);
+        if (exitCode != 0) {
+            EXPECT_EQ(readFile(dir / "song.pak"), bytesOf("old"));
+        } else {
+            EXPECT_EQ(archive().entries.size(), 1u);
+        }
+    }
+}
+
 TEST_F(BrimforgeProgramTest, WarningsOnAddFailureCanBeSwitchedOff) {
     writeSettings("EnableWarningOnAddFailed=0\n");
     writeFile(dir / "a.txt", "a");
@@ -325,7 +356,10 @@ TEST_F(BrimforgeProgramTest, ExtensionSettingsChooseTheEncodeType) {
     EXPECT_EQ(written.entries.at(1).stored, inverted(bytesOf("b")));
 }
 
-const std::string kFailureInA = notes({"the failure above is in \"a.txt\""});
+// The file and the encode pair that no plug-in takes.
+std::string unsupportedInA(const std::string& pair) {
+    return notes({"no plug-in encodes type " + pair + ", which \"a.txt\" is to be packed with"});
+}
 
 struct FailedBuildCase {
     friend void PrintTo(const FailedBuildCase& c, std::ostream* os) { *os << c.name; }
@@ -358,10 +392,10 @@ TEST_P(FailedBuildTest, SaysWhyExitsNonZeroAndLeavesAnExistingArchiveAlone) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, FailedBuildTest,
     ::testing::Values(
-        FailedBuildCase{"Fennick", "a.txt,,,2,5,0\n", kUnsupported, kFailureInA},
+        FailedBuildCase{"Fennick", "a.txt,,,2,5,0\n", kUnsupported, unsupportedInA("2 (Fennick) at level 5")},
         // An empty level reads as -1 and becomes 5, which Store does not take.
-        FailedBuildCase{"StoreWithEmptyLevel", "a.txt,,,0,,0\n", kUnsupported, kFailureInA},
-        FailedBuildCase{"UnknownType", "a.txt,,,9,0,0\n", kUnsupported, kFailureInA}),
+        FailedBuildCase{"StoreWithEmptyLevel", "a.txt,,,0,,0\n", kUnsupported, unsupportedInA("0 (Store) at level 5")},
+        FailedBuildCase{"UnknownType", "a.txt,,,9,0,0\n", kUnsupported, unsupportedInA("9 at level 0")}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(BrimforgeProgramTest, AnOutputFolderThatDoesNotExistFailsAtTheWrite) {
@@ -398,7 +432,8 @@ struct FallbackCase {
     const char* name;
     std::vector<std::string> arguments;
     std::string firstMessage;  // before the closing note
-    std::string consoleNotes;  // after it: the list lines skipped and packed, once it was read
+    std::string consoleNotes;  // after it: why, and the list lines packed, once it was read
+    std::string closingNote;   // after the window's: what to do instead
 };
 
 class FallbackTest : public BrimforgeProgramTest, public ::testing::WithParamInterface<FallbackCase> {};
@@ -414,29 +449,41 @@ TEST_P(FallbackTest, SaysWhyAndExitsWithoutAWindow) {
     const auto result = run(GetParam().arguments);
 
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_EQ(result.standardError, GetParam().firstMessage + GetParam().consoleNotes + kNoWindow);
+    // The notes name the test's folder as {DIR}.
+    std::string consoleNotes = GetParam().consoleNotes;
+    for (size_t at = 0; (at = consoleNotes.find("{DIR}", at)) != std::string::npos;) {
+        consoleNotes.replace(at, 5, dir.prefix());
+    }
+    EXPECT_EQ(result.standardError, GetParam().firstMessage + consoleNotes + kNoDisplay +
+                                        GetParam().closingNote + kNoWindow);
     EXPECT_FALSE(fs::exists(dir / "song.pak"));
 }
 
 const std::string kUsage =
     "エラー: Usage: brimforge -list \"list.txt\" [-out \"song.pak\"] [-ini \"config.ini\"]\n\n"
-    "パラメータ指定が不正です。\n通常起動に切り替えます。\n";
+    "パラメータ指定が不正です。\n通常起動に切り替えます。\n" +
+    notes({"the arguments are not -list FILE [-out ARCHIVE] [-ini SETTINGS] [-strict] (brimforge --help shows them)"});
+
 
 INSTANTIATE_TEST_SUITE_P(
     Fallbacks, FallbackTest,
     ::testing::Values(
-        FallbackCase{"NoArguments", {}, "", ""},
-        FallbackCase{"DroppedFile", {"a.txt"}, kUsage, ""},
-        FallbackCase{"DoubleDash", {"--list", "list.txt"}, kUsage, ""},
-        FallbackCase{"ListWithoutValue", {"-list", "list.txt", "-list"}, kUsage, ""},
-        FallbackCase{"MissingList", {"-list", "nothing.txt", "-ini", "brimforge.ini"}, kListFailed, ""},
-        FallbackCase{"ListIsAFolder", {"-list", ".", "-ini", "brimforge.ini"}, kListFailed, ""},
+        FallbackCase{"NoArguments", {}, "", "", kHowToBuild},
+        FallbackCase{"DroppedFile", {"a.txt"}, kUsage, "", ""},
+        FallbackCase{"DoubleDash", {"--list", "list.txt"}, kUsage, "", ""},
+        FallbackCase{"ListWithoutValue", {"-list", "list.txt", "-list"}, kUsage, "", ""},
+        FallbackCase{"MissingList", {"-list", "nothing.txt", "-ini", "brimforge.ini"}, kListFailed,
+                     notes({"cannot read the list file \"nothing.txt\": No such file or directory"}), ""},
+        FallbackCase{"ListIsAFolder", {"-list", ".", "-ini", "brimforge.ini"}, kListFailed,
+                     notes({"cannot read the list file \".\": is a folder"}), ""},
         FallbackCase{"EveryLineRejected", {"-list", "rejected.txt", "-ini", "brimforge.ini"},
                      notes({"list line 1 skipped: \"missing.txt\" does not exist or is no file"}) + kListFailed,
-                     packed(0, 1)},
-        FallbackCase{"NoPlugins", {"-list", "list.txt", "-ini", "bad.ini"}, kPluginFailed, packed(0, 1)},
-        // Only where a window cannot open instead is the usage text all that was asked for.
-        FallbackCase{"HelpAmongOtherArguments", {"--help", "-list", "list.txt"}, kUsage, ""}),
+                     notes({"the list file \"rejected.txt\" names no file that can be packed"}) + packed(0, 1), ""},
+        FallbackCase{"NoPlugins", {"-list", "list.txt", "-ini", "bad.ini"}, kPluginFailed,
+                     notes({"no plug-in could be loaded from \"{DIR}none/\" (LumbraManagerPluginDirectory of "
+                            "\"{DIR}bad.ini\")"}) + packed(0, 1), ""},
+        // Help is what a lone --help asks for; among other arguments it is one that is not known.
+        FallbackCase{"HelpAmongOtherArguments", {"--help", "-list", "list.txt"}, kUsage, "", ""}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(BrimforgeProgramTest, TheLimitQuestionTakesYesWithoutATerminalAndRejectsTheList) {
@@ -451,8 +498,10 @@ TEST_F(BrimforgeProgramTest, TheLimitQuestionTakesYesWithoutATerminalAndRejectsT
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.standardError,
               "警告: ファイル数が上限に達しました。\nLumbra の作成を中止しますか?\n"
-              "(no terminal to answer on: answered Yes)\n" +
-                  kListFailed + packed(0, 2) + kNoWindow);
+              "(no terminal to answer on: answered Yes)\n" + kListFailed +
+                  notes({"list line 2 is one entry more than MaxFileCount (1) allows, and the build was "
+                         "stopped there"}) +
+                  packed(0, 2) + kNoDisplay + kNoWindow);
 }
 
 TEST_F(BrimforgeProgramTest, OptionsTakeSlashesAnyCaseAndValuesThatLookLikeOptions) {
@@ -560,18 +609,31 @@ TEST_F(BrimforgeProgramTest, ANoQuenzaLevelFailsTheBuildAfterEarlierEntriesWereE
     const auto result = build();
 
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.standardError, kUnsupported + notes({"the failure above is in \"a.txt\""}) +
+    EXPECT_EQ(result.standardError, kUnsupported + unsupportedInA("1 (Quenza) at level 3") +
                                         kBuildFailed + packed(0, 2));
 }
 #endif
 
-TEST_F(BrimforgeProgramTest, AskedForUsageWithoutADisplayItShowsItAndEndsWell) {
-    SKIP_WHERE_MESSAGES_WAIT();
+// Help and version are answered on standard output, whether a window could open or not.
+TEST_F(BrimforgeProgramTest, HelpAndVersionGoToStandardOutputAndEndWell) {
     for (const char* option : {"--help", "-h"}) {
-        const auto result = run({option});
+        // A display named but not there would end a window's start with exit code 2.
+        const auto result = runProgram({kProgram, {option}, dir.path(), {{"DISPLAY", ":97"}}});
         EXPECT_EQ(result.exitCode, 0) << option;
-        EXPECT_EQ(result.standardError, kUsage) << option;
+        EXPECT_EQ(result.standardError, "") << option;
+        EXPECT_THAT(result.standardOutput, ::testing::StartsWith("Usage: brimforge"));
+        // What a user looks for in a help: every option, the list's fields, the settings, the
+        // exit codes.
+        for (const char* topic : {"-list FILE", "-out ARCHIVE", "-ini SETTINGS", "-strict", "--version",
+                                  "pre-encoded", "MaxFileCount=200", "[ExtQuenza]", "Exit codes:"}) {
+            EXPECT_THAT(result.standardOutput, ::testing::HasSubstr(topic)) << option;
+        }
     }
+    const auto version = run({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    std::string versionLine = version.standardOutput;
+    std::erase(versionLine, '\r');  // Windows writes its line ends so
+    EXPECT_EQ(versionLine, "brimforge " LUMBRA_TEST_PROJECT_VERSION "\n");
 }
 
 TEST_F(BrimforgeProgramTest, ANamedSettingsFileThatDoesNotExistIsSaidAndTheDefaultsApply) {
@@ -644,19 +706,14 @@ TEST_F(BrimforgeProgramTest, ANamedPipeWithoutAWriterIsWaitedForWithAWord) {
 }
 #endif
 
-// The README's run command: the examples' list and settings, with this build's plug-ins.
+// The README's run command: the examples' list and settings as they are, which leave the
+// plug-ins to the program, so that they serve an installed program too.
 TEST_F(BrimforgeProgramTest, TheExamplesBuildIntoAValidArchive) {
     const fs::path examples = buildPath(LUMBRA_TEST_EXAMPLES_DIR);
-    std::string settings;
-    for (const auto& line : textLines(readFile(examples / "brimforge.ini"))) {
-        settings += line.starts_with("LumbraManagerPluginDirectory=") ? "LumbraManagerPluginDirectory=" + kPluginDir : line;
-        settings += "\n";
-    }
-    writeFile(dir / "examples.ini", settings);
     const std::string out = (dir / "song.pak").string();
 
-    const auto result = runProgram(
-        {kProgram, {"-list", "list.txt", "-ini", (dir / "examples.ini").string(), "-out", out}, examples, {}});
+    const auto result =
+        runProgram({kProgram, {"-list", "list.txt", "-ini", "brimforge.ini", "-out", out}, examples, {}});
 
     EXPECT_EQ(result.exitCode, 0) << result.standardError;
     EXPECT_EQ(result.standardError, packed(5, 5));

@@ -8,6 +8,7 @@
 #include "tests/support/unopenable_file.h"
 #include "tool/cli/brimforge_silent.h"
 #include "tool/cli/program_start.h"
+#include "tool/messages/help_text.h"
 #include "tool/messages/messages.h"
 
 namespace lumbra::test {
@@ -26,11 +27,12 @@ struct CommandLineCase {
     Arguments arguments;
     bool valid;
     std::u16string list, out, ini;
+    bool strict = false;
 };
 
 class ParseCommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
 
-TEST_P(ParseCommandLineTest, TakesTheThreeOptionsAndNothingElse) {
+TEST_P(ParseCommandLineTest, TakesItsFourOptionsAndNothingElse) {
     const auto& param = GetParam();
     TBrimforgeSilent silent(param.arguments, kProgram);
     EXPECT_EQ(silent.ParseCommandLine(), param.valid);
@@ -38,6 +40,7 @@ TEST_P(ParseCommandLineTest, TakesTheThreeOptionsAndNothingElse) {
     EXPECT_EQ(silent.ListFileName, param.list);
     EXPECT_EQ(silent.OutFileName, param.out);
     EXPECT_EQ(silent.IniFileName, param.ini);
+    EXPECT_EQ(silent.Strict, param.strict);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -55,7 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"TrailingOption", {u"-list", u"l", u"-list"}, false, u"", u"", u""},
         CommandLineCase{"NoList", {u"-out", u"o.pak"}, false, u"", u"", u""},
         CommandLineCase{"EmptyList", {u"-list", u""}, false, u"", u"", u""},
-        CommandLineCase{"BareDash", {u"-", u"l"}, false, u"", u"", u""}),
+        CommandLineCase{"BareDash", {u"-", u"l"}, false, u"", u"", u""},
+        CommandLineCase{"StrictTakesNoValue", {u"-strict", u"-list", u"l"}, true, u"l", u"song.pak", u"/opt/tools/brimforge.ini", true},
+        CommandLineCase{"StrictLastAnyCase", {u"-list", u"l", u"/STRICT"}, true, u"l", u"song.pak", u"/opt/tools/brimforge.ini", true},
+        CommandLineCase{"StrictAlone", {u"-strict"}, false, u"", u"", u""},
+        CommandLineCase{"StrictTakenAsAValue", {u"-list", u"-strict"}, true, u"-strict", u"song.pak", u"/opt/tools/brimforge.ini"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(SilentDefaults, TheSettingsLieBesideTheProgramWithTheIniExtension) {
@@ -87,28 +94,32 @@ TEST(ProgramStart, UnusableArgumentsOpenTheWindowWhenThereIsOne) {
     EXPECT_EQ(brimforge::RunProgram({}, kProgram, noWindow), brimforge::kExitNoWindow);
 }
 
-TEST(ProgramStart, AskedForUsageWithoutAWindowItEndsWellAfterTheUsageText) {
+TEST(ProgramStart, AHelpOrVersionRequestIsAnsweredWithoutAWindowOrAMessage) {
     ScriptedMessageScope messages;
-    const auto noWindow = []() -> std::optional<int> { return std::nullopt; };
     int opened = 0;
     const auto window = [&opened]() -> std::optional<int> { return ++opened, 7; };
-    struct Case {
-        Arguments arguments;
-        int exitCodeWithoutWindow;
-    };
-    for (const auto& [arguments, exitCode] : {Case{{u"--help"}, 0}, Case{{u"-h"}, 0},
-                                              Case{{u"-help"}, brimforge::kExitNoWindow},
-                                              Case{{u"--help", u"-list"}, brimforge::kExitNoWindow}}) {
+    for (const std::u16string_view request : {u"--help", u"-h", u"--version"}) {
+        EXPECT_EQ(brimforge::RunProgram({std::u16string(request)}, kProgram, window), 0);
+    }
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(messages.messages->shown.empty());
+
+    // Anything else is an unusable command line: its usage message, then the window.
+    for (const Arguments& arguments : {Arguments{u"-help"}, Arguments{u"--help", u"-list"},
+                                       Arguments{u"--version", u"-list", u"l"}}) {
         SCOPED_TRACE(platform::utf16ToUtf8(arguments[0]));
         messages.messages->shown.clear();
-        EXPECT_EQ(brimforge::RunProgram(arguments, kProgram, noWindow), exitCode);
-        EXPECT_EQ(brimforge::RunProgram(arguments, kProgram, {}), exitCode);
-        ASSERT_EQ(messages.messages->shown.size(), 2u);
-        EXPECT_EQ(messages.messages->shown[0].text, text::usageText(u"brimforge.exe"));
-        // With a window the usage text is followed by the window, as for any unusable arguments.
         EXPECT_EQ(brimforge::RunProgram(arguments, kProgram, window), 7);
+        ASSERT_EQ(messages.messages->shown.size(), 1u);
+        EXPECT_EQ(messages.messages->shown[0].text, text::usageText(u"brimforge.exe"));
     }
-    EXPECT_EQ(opened, 4);
+    EXPECT_EQ(opened, 3);
+}
+
+TEST(HelpText, NamesTheProgramAsStarted) {
+    const std::u16string help = text::helpText(u"brimforge.exe");
+    EXPECT_TRUE(help.starts_with(u"Usage: brimforge.exe [-list FILE"));
+    EXPECT_NE(help.find(u"\n       brimforge.exe --help | --version\n"), std::u16string::npos);
 }
 
 TEST(ProgramStart, SettingsThatCannotBeOpenedEndTheCommandLineModeWithoutAWord) {
@@ -122,7 +133,12 @@ TEST(ProgramStart, SettingsThatCannotBeOpenedEndTheCommandLineModeWithoutAWord) 
     const auto silent = brimforge::RunSilentMode(arguments, kProgram);
     EXPECT_FALSE(silent.programEnds);
     EXPECT_NE(silent.uncaughtError.find(ini), std::u16string::npos);
+    // The console's line says why, in the system's words.
+    const std::u16string notePrefix = u"brimforge: cannot read the settings file \"" + ini + u"\": ";
+    EXPECT_TRUE(silent.uncaughtNote.starts_with(notePrefix)) << platform::utf16ToUtf8(silent.uncaughtNote);
+    EXPECT_GT(silent.uncaughtNote.size(), notePrefix.size());
     EXPECT_TRUE(messages.messages->shown.empty());
+    EXPECT_TRUE(messages.messages->notes.empty());
 
     // The window that opens instead says nothing of it either.
     const auto window = []() -> std::optional<int> { return 0; };
@@ -134,6 +150,8 @@ TEST(ProgramStart, SettingsThatCannotBeOpenedEndTheCommandLineModeWithoutAWord) 
     ASSERT_EQ(messages.messages->shown.size(), 1u);
     EXPECT_EQ(messages.messages->shown[0].caption, text::kApplicationTitle);
     EXPECT_EQ(messages.messages->shown[0].text, silent.uncaughtError);
+    ASSERT_FALSE(messages.messages->notes.empty());
+    EXPECT_EQ(messages.messages->notes[0], silent.uncaughtNote);
 }
 
 class LoadListFileTest : public ::testing::Test {

@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/process.h"
 #include "tool/cli/main_window_launcher.h"
+#include "tool/messages/console_notes.h"
 #include "tool/messages/messages.h"
 #include "tool/window/qt/main_window.h"
 #include "tool/window/qt/qt_message_backend.h"
@@ -57,7 +58,10 @@ public:
 };
 
 std::optional<int> runQtMainWindow() {
-    if (!displayNamed()) return std::nullopt;
+    if (!displayNamed()) {
+        ShowConsoleNote(notes::noDisplay());
+        return std::nullopt;
+    }
     // QApplication keeps references to these for its whole life.
     static int argc = 1;
     static char programName[] = "brimforge";
