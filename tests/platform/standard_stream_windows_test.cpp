@@ -63,15 +63,15 @@ std::u16string consoleRow(HANDLE console, SHORT row, DWORD length) {
 }
 
 TEST(StandardStreamWindows, AConsoleGetsTheCharactersOfSplitUtf8Writes) {
-    // A test program started with pipes has no console; it makes one if the system lets it.
-    if (!AllocConsole() && GetConsoleWindow() == nullptr) {
-        GTEST_SKIP() << "no console can be had here";
-    }
+    // A test program started with pipes may have no console; it makes one if the system lets it.
+    const auto openConsole = [] {
+        return CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    };
     OwnedHandle console;
-    console.handle = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                 nullptr);
-    if (console.handle == INVALID_HANDLE_VALUE) GTEST_SKIP() << "the console has no screen";
+    console.handle = openConsole();
+    if (console.handle == INVALID_HANDLE_VALUE && AllocConsole()) console.handle = openConsole();
+    if (console.handle == INVALID_HANDLE_VALUE) GTEST_SKIP() << "no console can be had here";
     CONSOLE_SCREEN_BUFFER_INFO screen{};
     ASSERT_TRUE(GetConsoleScreenBufferInfo(console.handle, &screen));
     // Start on a fresh row at the left edge so that the row read back holds only this text.
