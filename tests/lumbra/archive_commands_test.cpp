@@ -265,7 +265,7 @@ TEST_F(ArchiveCommandsTest, ExtractWritesEveryEntryWithItsTime) {
 TEST_F(ArchiveCommandsTest, ExtractBesideWritesIntoAFolderNamedAfterTheArchive) {
     fs::create_directories(dir / "songs");
     const fs::path archive = dir.path() / test::utf8Path("songs/曲.v2.pak");
-    test::packArchive(archive, sampleEntries());
+    fs::rename(pack("packed.pak", sampleEntries()), archive);
     const std::string path = platform::utf16ToUtf8(archive.u16string());
     const auto run = test::runLumbra({"extract", "--beside", path, "--plugins", pluginFolder()});
     ASSERT_EQ(run.code, kExitSound) << run.err;
