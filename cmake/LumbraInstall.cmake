@@ -34,9 +34,21 @@ install(TARGETS LumbraReader EXPORT LumbraTargets
 install(TARGETS ${LUMBRA_CODEC_PLUGINS}
   LIBRARY DESTINATION ${LUMBRA_INSTALL_PLUGINDIR} COMPONENT Runtime)
 
+# The reader library is what a game links; it ships beside the manager once it is built.
+if(TARGET LumbraReader)
+  install(TARGETS LumbraReader
+    RUNTIME DESTINATION ${LUMBRA_INSTALL_BINDIR} COMPONENT Runtime
+    LIBRARY DESTINATION ${LUMBRA_INSTALL_LIBDIR} COMPONENT Runtime
+      NAMELINK_COMPONENT Development
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development EXCLUDE_FROM_ALL)
+endif()
+
 if(WIN32)
+  # The licence under the name Windows opens with a double-click.
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows/readme.txt
     DESTINATION . COMPONENT Runtime)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+    DESTINATION . RENAME LICENSE.txt COMPONENT Runtime)
   return()
 endif()
 

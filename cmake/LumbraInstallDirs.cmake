@@ -7,6 +7,13 @@
 # looks for "*.dll").
 include(GNUInstallDirs)
 
+# GNUInstallDirs gives the multiarch library folder only to the prefix /usr, yet CPack makes
+# Debian packages for /usr from whatever prefix the tree was configured with: the multiarch
+# folder for every prefix keeps `cpack -G DEB` from any tree the same package.
+if(NOT WIN32 AND CMAKE_LIBRARY_ARCHITECTURE AND CMAKE_INSTALL_LIBDIR STREQUAL "lib")
+  set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE})
+endif()
+
 if(WIN32)
   set(LUMBRA_INSTALL_BINDIR .)
   set(LUMBRA_INSTALL_LIBDIR .)

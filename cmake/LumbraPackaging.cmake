@@ -1,8 +1,8 @@
 # `cpack` after a build: a Debian package on Linux, a zip laid out as shipped on Windows.
 # scripts/package makes all of them in one go.
 set(CPACK_PACKAGE_NAME lumbra)
-set(CPACK_PACKAGE_VENDOR "Lumbra developers")
-set(CPACK_PACKAGE_CONTACT "Lumbra developers <lumbra@example.org>")
+set(CPACK_PACKAGE_VENDOR "Lumbra toolchain developers")
+set(CPACK_PACKAGE_CONTACT "Lumbra toolchain developers <maintainers@lumbra-toolchain.org>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
@@ -55,10 +55,13 @@ codec plug-ins, programs that read archives and other callers of the
 manager.")
 
 # What Debian asks of every package: its copyright, its changelog, and the reasons for the
-# checks it does not meet. Only the package build installs them.
-option(LUMBRA_DEBIAN_FILES "Install the files a Debian package needs in share/doc and share/lintian" OFF)
-if(LUMBRA_DEBIAN_FILES)
-  set(debian_dir ${PROJECT_SOURCE_DIR}/packaging/debian)
+# checks it does not meet. They are installed only when CPack asks for the components by name,
+# so `cpack -G DEB` from any tree carries them while a plain `cmake --install` leaves them out.
+# gzip is essential on Debian, the only system these packages are for (LumbraInstall.cmake
+# looks for it); elsewhere the changelog goes in plain.
+set(debian_dir ${PROJECT_SOURCE_DIR}/packaging/debian)
+set(changelog ${debian_dir}/changelog)
+if(LUMBRA_GZIP)
   set(changelog ${CMAKE_BINARY_DIR}/debian/changelog.gz)
   add_custom_command(OUTPUT ${changelog}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/debian
@@ -66,16 +69,17 @@ if(LUMBRA_DEBIAN_FILES)
     DEPENDS ${debian_dir}/changelog
     VERBATIM)
   add_custom_target(lumbra_debian_changelog ALL DEPENDS ${changelog})
-  set(debian_packages lumbra lumbra-dev)
-  foreach(component package IN ZIP_LISTS CPACK_COMPONENTS_ALL debian_packages)
-    install(FILES ${debian_dir}/copyright ${changelog}
-      DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
-    if(EXISTS ${debian_dir}/${package}.lintian-overrides)
-      install(FILES ${debian_dir}/${package}.lintian-overrides
-        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${package}
-        COMPONENT ${component})
-    endif()
-  endforeach()
 endif()
+set(debian_packages lumbra lumbra-dev)
+foreach(component package IN ZIP_LISTS CPACK_COMPONENTS_ALL debian_packages)
+  install(FILES ${debian_dir}/copyright ${changelog}
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component}
+    EXCLUDE_FROM_ALL)
+  if(EXISTS ${debian_dir}/${package}.lintian-overrides)
+    install(FILES ${debian_dir}/${package}.lintian-overrides
+      DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${package}
+      COMPONENT ${component} EXCLUDE_FROM_ALL)
+  endif()
+endforeach()
 
 include(CPack)

@@ -13,6 +13,10 @@ bool standardInputIsTerminal();
 // True when standard error goes to a terminal, where a progress display can redraw a line.
 bool standardErrorIsTerminal();
 
+// True when the program's console window was opened for it alone, as when a file manager's
+// verb started it: the window closes the moment the program ends, before anyone can read it.
+bool consoleClosesWithProgram();
+
 // Writes text to standard error in the console's encoding, as is (no line end added).
 void writeStandardError(std::u16string_view text);
 // The same on standard output, for what the user asked to see (a help text).

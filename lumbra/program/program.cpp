@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/path_parts.h"
 #include "common/project_version.h"
 #include "lumbra/program/command_line.h"
 #include "lumbra/commands/cat_command.h"
@@ -14,6 +15,7 @@
 #include "lumbra/commands/test_command.h"
 #include "lumbra/unpack/unpack_command.h"
 #include "platform/text_encoding.h"
+#include "platform/utf16.h"
 
 namespace lumbra::cli {
 namespace {
@@ -23,6 +25,7 @@ constexpr OptionSpec kPlugins{"--plugins", 0, true};
 constexpr OptionSpec kOutput{"--output", 'o', true};
 constexpr OptionSpec kForce{"--force", 'f', false};
 constexpr OptionSpec kNoSync{"--no-sync", 0, false};
+constexpr OptionSpec kBeside{"--beside", 0, false};
 
 const char* const kUsage =
     "Usage: lumbra COMMAND [ARGUMENTS]\n"
@@ -37,7 +40,7 @@ const char* const kUsage =
     "  test [--plugins DIR] FILE...\n"
     "      Check each archive completely (header, length, layout, zero fill, every entry's\n"
     "      CRC-16, the closing CRC-16) and decode every entry; print OK or each fault.\n"
-    "  extract [--plugins DIR] [-o DIR] [-f] [--no-sync] FILE [ENTRY...]\n"
+    "  extract [--plugins DIR] [-o DIR | --beside] [-f] [--no-sync] FILE [ENTRY...]\n"
     "      Write the entries named (all when none is) as name.ext files with their stored\n"
     "      last-write times. Names that could leave the folder are refused, and so is an\n"
     "      entry whose name a file system that ignores case takes for an earlier one's\n"
@@ -64,6 +67,8 @@ const char* const kUsage =
     "                    `plugins` takes it as DIR)\n"
     "  -o, --output DIR  where extract and unpack write (made if missing; extract's default:\n"
     "                    the current folder)\n"
+    "  --beside          extract into a folder beside FILE named after it (\"x/a.pak\"\n"
+    "                    into \"x/a\"), whatever the current folder\n"
     "  -f, --force       let extract and unpack replace existing files\n"
     "  --no-sync         extract and unpack do not wait for the disk: files still appear\n"
     "                    only complete, but a power failure may empty the newest (as tar)\n"
@@ -108,7 +113,13 @@ ExitCode runTest(const ParsedArguments& arguments, std::ostream& out, std::ostre
     return runTestCommand(arguments.operands, pluginDirectoryOf(arguments), out, err);
 }
 
-constexpr std::array kExtractOptions{kHelp, kPlugins, kOutput, kForce, kNoSync};
+// The folder named after the archive, beside it: what a file manager's "extract here" makes.
+std::string folderBesideArchive(const std::string& archivePath) {
+    const std::u16string path = platform::utf8ToUtf16(archivePath);
+    return platform::utf16ToUtf8(std::u16string(folderOf(path)) + std::u16string(stemOf(path)));
+}
+
+constexpr std::array kExtractOptions{kHelp, kPlugins, kOutput, kBeside, kForce, kNoSync};
 ExitCode runExtract(const ParsedArguments& arguments, std::ostream& out, std::ostream& err) {
     if (arguments.operands.empty()) throw UsageError("extract needs an archive");
     ExtractRequest request;
@@ -116,6 +127,10 @@ ExitCode runExtract(const ParsedArguments& arguments, std::ostream& out, std::os
     request.entryNames.assign(arguments.operands.begin() + 1, arguments.operands.end());
     request.outputDirectory = arguments.value(kOutput.longName).value_or(".");
     if (request.outputDirectory.empty()) throw UsageError("the output folder is empty");
+    if (arguments.has(kBeside.longName)) {
+        if (arguments.value(kOutput.longName)) throw UsageError("give either --output or --beside");
+        request.outputDirectory = folderBesideArchive(request.archivePath);
+    }
     request.overwrite = arguments.has(kForce.longName);
     request.sync = !arguments.has(kNoSync.longName);
     request.pluginDirectory = pluginDirectoryOf(arguments);

@@ -11,6 +11,9 @@ bool standardInputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
 
 bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
+// A terminal belongs to whoever opened it, never to the program alone.
+bool consoleClosesWithProgram() { return false; }
+
 namespace {
 
 void writeTo(std::FILE* stream, std::u16string_view text) {

@@ -5,29 +5,22 @@
 #include <cstdio>
 
 #include "platform/console.h"
+#include "platform/utf16.h"
+#include "platform/windows/console_characters_windows.h"
 #include "platform/windows/windows_text.h"
 
 namespace lumbra::platform {
 namespace {
 
-bool isConsole(HANDLE handle) {
-    DWORD mode = 0;
-    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
-}
+bool isConsole(HANDLE handle) { return windows::isConsoleHandle(handle); }
 
-// Redirected text is read and written in the console's code page, or the ANSI code page for a
-// program that has no console.
+// Redirected input is read in the console's code page, or the ANSI code page for a program
+// that has no console.
 UINT codePageOr(UINT consoleCodePage) { return consoleCodePage != 0 ? consoleCodePage : CP_ACP; }
 
 std::u16string decode(const std::string& bytes, UINT codePage) {
     return windows::utf16FromWide(
         windows::wideFromCodePage(bytes, codePage, windows::Conversion::lenient).value_or(L""));
-}
-
-std::string encode(std::u16string_view text, UINT codePage) {
-    return windows::codePageFromWide(windows::wideFromUtf16(text), codePage,
-                                     windows::Conversion::lenient)
-        .value_or("");
 }
 
 }  // namespace
@@ -36,18 +29,23 @@ bool standardInputIsTerminal() { return isConsole(GetStdHandle(STD_INPUT_HANDLE)
 
 bool standardErrorIsTerminal() { return isConsole(GetStdHandle(STD_ERROR_HANDLE)); }
 
+bool consoleClosesWithProgram() {
+    DWORD processes[2] = {};
+    return GetConsoleProcessList(processes, 2) == 1;
+}
+
 namespace {
 
 void writeTo(DWORD standardHandle, std::FILE* stream, std::u16string_view text) {
     std::fflush(stream);
     HANDLE handle = GetStdHandle(standardHandle);
     if (isConsole(handle)) {
-        const std::wstring wide = windows::wideFromUtf16(text);
-        DWORD written = 0;
-        WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+        windows::writeConsoleCharacters(handle, text);
         return;
     }
-    const std::string bytes = encode(text, codePageOr(GetConsoleOutputCP()));
+    // Redirected, the programs write UTF-8 everywhere: a file or a pipe of theirs reads the same
+    // on every system and in every code page.
+    const std::string bytes = utf16ToUtf8(text);
     std::fwrite(bytes.data(), 1, bytes.size(), stream);
     std::fflush(stream);
 }

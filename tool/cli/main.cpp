@@ -3,6 +3,7 @@
 // the program is linked.
 #include "platform/dynamic_library.h"
 #include "platform/process.h"
+#include "platform/standard_stream.h"
 #include "tool/cli/main_window_launcher.h"
 #include "tool/cli/program_start.h"
 #include "tool/messages/startup_messages.h"
@@ -10,6 +11,7 @@
 int main(int argc, char** argv) {
     namespace platform = lumbra::platform;
     platform::keepCurrentFolderOutOfLibrarySearch();
+    const platform::ConsoleRouting console;
     const brimforge::ScopedMessageBackend messages(brimforge::StartupMessageBackend());
     return brimforge::RunProgram(platform::programArguments(argc, argv), platform::programPath(),
                                  brimforge::MainWindowLauncher());

@@ -261,6 +261,33 @@ TEST_F(ArchiveCommandsTest, ExtractWritesEveryEntryWithItsTime) {
     }
 }
 
+// What a file manager's "extract here" runs: the folder comes from the archive's own path, not
+// from the current folder.
+TEST_F(ArchiveCommandsTest, ExtractBesideWritesIntoAFolderNamedAfterTheArchive) {
+    fs::create_directories(dir / "songs");
+    const fs::path archive = dir.path() / test::utf8Path("songs/曲.v2.pak");
+    fs::rename(pack("packed.pak", sampleEntries()), archive);
+    const std::string path = platform::utf16ToUtf8(archive.u16string());
+    const auto run = test::runLumbra({"extract", "--beside", path, "--plugins", pluginFolder()});
+    ASSERT_EQ(run.code, kExitSound) << run.err;
+    const fs::path folder = dir.path() / test::utf8Path("songs/曲.v2");
+    EXPECT_EQ(filesIn(folder), (std::set<std::string>{"readme.txt", "data.bin", "empty", "曲ソ.txt"}));
+    EXPECT_EQ(test::readFile(folder / "data.bin"), binary);
+
+    const auto both = test::runLumbra(
+        {"extract", "--beside", "-o", (dir / "out").string(), path, "--plugins", pluginFolder()});
+    EXPECT_EQ(both.code, kExitError);
+    EXPECT_TRUE(contains(both.err, "either --output or --beside")) << both.err;
+    EXPECT_FALSE(fs::exists(dir / "out"));
+
+    // Without an extension the folder's name would be the archive's own: nothing is written.
+    const std::string bare = pack("bare", sampleEntries());
+    const auto clash = test::runLumbra({"extract", "--beside", bare, "--plugins", pluginFolder()});
+    EXPECT_EQ(clash.code, kExitError);
+    EXPECT_FALSE(clash.err.empty());
+    EXPECT_TRUE(fs::is_regular_file(dir / "bare")) << "the archive itself is left alone";
+}
+
 TEST_F(ArchiveCommandsTest, ExtractOnlyTheNamedEntries) {
     const std::string path = pack("a.pak", sampleEntries());
     const auto some = extract(path, {"data.bin", "曲ソ.txt"});

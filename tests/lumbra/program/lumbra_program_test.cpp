@@ -172,7 +172,7 @@ TEST_F(LumbraProgramTest, HelpAndUsageErrors) {
     const auto help = lumbra({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     for (const char* command : {"plugins [DIR]", "list FILE", "test [--plugins DIR] FILE...",
-                                "extract [--plugins DIR] [-o DIR] [-f] [--no-sync] FILE [ENTRY...]",
+                                "extract [--plugins DIR] [-o DIR | --beside] [-f] [--no-sync] FILE [ENTRY...]",
                                 "unpack [--plugins DIR] [-o DIR] [-f] [--no-sync] FILE", "diff FILE_A FILE_B"}) {
         EXPECT_TRUE(contains(help.standardOutput, command)) << command;
     }
