@@ -1,5 +1,7 @@
-// CRC-16 throughput: the bytewise reference and the shipped sliced update, next to memcpy and
-// zlib's crc32 over the same buffer. Prints one table; pass a buffer size in MiB (default 64).
+// CRC-16 throughput: the bytewise reference, the sliced table update and the folding one (where
+// the processor has it) and the shipped choice between them, next to memcpy and zlib's crc32
+// over the same buffer. Prints one table and the shipped update's speed as a multiple of
+// crc32's, next to its goal; pass a buffer size in MiB (default 64).
 #include <zlib.h>
 
 #include <chrono>
@@ -48,19 +50,40 @@ int main(int argc, char** argv) {
         const char* name;
         std::function<void()> run;
     };
-    const Row rows[] = {
+    std::vector<Row> rows = {
         {"crc16 bytewise (reference)", [&] { sink = lumbra::crc16UpdateBytewise(0xFFFF, bytes); }},
-        {"crc16 sliced (shipped)", [&] { sink = lumbra::crc16Update(0xFFFF, bytes); }},
-        {"zlib crc32", [&] { sink = crc32(0, buffer.data(), static_cast<uInt>(size)); }},
-        {"memcpy", [&] { std::memcpy(copy.data(), buffer.data(), size); sink = copy[size / 2]; }},
+        {"crc16 sliced", [&] { sink = lumbra::crc16UpdateSliced(0xFFFF, bytes); }},
     };
-    std::printf("buffer: %zu MiB of random bytes, best of 7 rounds\n\n", mebibytes);
+    if (lumbra::crc16FoldingAvailable()) {
+        rows.push_back({"crc16 folded", [&] { sink = lumbra::crc16UpdateFolded(0xFFFF, bytes); }});
+    }
+    rows.push_back({"crc16 shipped", [&] { sink = lumbra::crc16Update(0xFFFF, bytes); }});
+    rows.push_back({"zlib crc32", [&] { sink = crc32(0, buffer.data(), static_cast<uInt>(size)); }});
+    rows.push_back({"memcpy", [&] {
+                        std::memcpy(copy.data(), buffer.data(), size);
+                        sink = copy[size / 2];
+                    }});
+    std::printf("buffer: %zu MiB of random bytes, best of 7 rounds; folding %s\n\n", mebibytes,
+                lumbra::crc16FoldingAvailable() ? "available" : "NOT available on this processor");
     std::printf("| %-28s | %8s |\n|%s|%s|\n", "operation", "GB/s", std::string(30, '-').c_str(),
                 std::string(10, '-').c_str());
+    double shipped = 0, zlib = 0;
     for (const Row& row : rows) {
-        std::printf("| %-28s | %8.2f |\n", row.name, gigabytesPerSecond(size, row.run));
+        const double speed = gigabytesPerSecond(size, row.run);
+        if (std::strcmp(row.name, "crc16 shipped") == 0) shipped = speed;
+        if (std::strcmp(row.name, "zlib crc32") == 0) zlib = speed;
+        std::printf("| %-28s | %8.2f |\n", row.name, speed);
     }
-    const bool agree = lumbra::crc16Update(0xFFFF, bytes) == lumbra::crc16UpdateBytewise(0xFFFF, bytes);
-    std::printf("\nsliced and bytewise agree: %s\n", agree ? "yes" : "NO");
+    constexpr double kGoal = 1.5;
+    std::printf("\ncrc16 shipped / zlib crc32: %.2f (goal: at least %.1f) %s\n", shipped / zlib,
+                kGoal, shipped / zlib >= kGoal ? "met" : "NOT met");
+
+    const uint16_t expected = lumbra::crc16UpdateBytewise(0xFFFF, bytes);
+    bool agree = lumbra::crc16Update(0xFFFF, bytes) == expected &&
+                 lumbra::crc16UpdateSliced(0xFFFF, bytes) == expected;
+    if (lumbra::crc16FoldingAvailable()) {
+        agree = agree && lumbra::crc16UpdateFolded(0xFFFF, bytes) == expected;
+    }
+    std::printf("every path agrees with the bytewise reference: %s\n", agree ? "yes" : "NO");
     return agree ? 0 : 1;
 }

@@ -1,6 +1,7 @@
-// Quenza next to zlib, LZ4 HC and zstd on the same inputs: encode speed and output size for the
+// Quenza next to zlib, LZ4, LZ4 HC and zstd on the same inputs: encode speed and output size for the
 // reference (exhaustive) and the shipped (hash-chain) Quenza encoders and the others, decode
-// speed for Quenza, LZ4 and memcpy. Prints one table.
+// speed for Quenza, LZ4 and memcpy. Prints one table, and the speed ratios that have goals next
+// to them.
 //
 // Usage: build/bin/quenza_bench [MiB per corpus, default 4]
 #include <lz4.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,16 @@ size_t lz4hcEncode(const Bytes& input, Bytes& output) {
     return static_cast<size_t>(length);
 }
 
+// The yardstick for decoding: LZ4's decoder reads what its default (fast) encoder writes.
+size_t lz4Encode(const Bytes& input, Bytes& output) {
+    const int length = LZ4_compress_default(reinterpret_cast<const char*>(input.data()),
+                                            reinterpret_cast<char*>(output.data()),
+                                            static_cast<int>(input.size()),
+                                            static_cast<int>(output.size()));
+    if (length <= 0) throw std::runtime_error("LZ4 failed");
+    return static_cast<size_t>(length);
+}
+
 size_t zstdBound(size_t n) { return ZSTD_compressBound(n); }
 size_t zstdEncode(const Bytes& input, Bytes& output) {
     const size_t length = ZSTD_compress(output.data(), output.size(), input.data(), input.size(),
@@ -92,7 +104,8 @@ const Encoder kEncoders[] = {
      quenzaBound, 5, Keep::shipped},
     {"zlib 6", zlibEncode(6), zlibBound, 5, Keep::nothing},
     {"zlib 9", zlibEncode(9), zlibBound, 5, Keep::nothing},
-    {"LZ4 HC 9", lz4hcEncode, lz4Bound, 5, Keep::lz4},
+    {"LZ4 default", lz4Encode, lz4Bound, 5, Keep::lz4},
+    {"LZ4 HC 9", lz4hcEncode, lz4Bound, 5, Keep::nothing},
     {"zstd 3", zstdEncode, zstdBound, 5, Keep::nothing},
 };
 
@@ -204,6 +217,49 @@ void printTable(const std::vector<Corpus>& corpora, const std::vector<Row>& rows
     }
 }
 
+struct Goal {
+    const char* what;
+    const char* row;        // the measured row ...
+    const char* yardstick;  // ... as a multiple of this one
+    double atLeast;
+};
+
+const Goal kGoals[] = {
+    {"Quenza decoding / LZ4 decoding", "decode: Quenza", "decode: LZ4", 0.5},
+    {"Quenza 5 shipped encoding / zlib 6", "encode: Quenza 5, hash chains (shipped)",
+     "encode: zlib 6", 3.0},
+};
+
+const Row& rowNamed(const std::vector<Row>& rows, const std::string& name) {
+    for (const Row& row : rows) {
+        if (row.name == name) return row;
+    }
+    throw std::logic_error("no benchmark row " + name);
+}
+
+// Each goal's speed ratio on each corpus, next to the goal. Returns whether all are met.
+bool printGoals(const std::vector<Corpus>& corpora, const std::vector<Row>& rows) {
+    std::printf("\n| %-40s | %7s |", "speed ratio", "goal");
+    for (const Corpus& corpus : corpora) std::printf(" %9s |", corpus.name.c_str());
+    std::printf("\n|%s|%s|", std::string(42, '-').c_str(), std::string(9, '-').c_str());
+    for (size_t i = 0; i < corpora.size(); ++i) std::printf("%s|", std::string(11, '-').c_str());
+    std::printf("\n");
+    bool allMet = true;
+    for (const Goal& goal : kGoals) {
+        const Row& measured = rowNamed(rows, goal.row);
+        const Row& yardstick = rowNamed(rows, goal.yardstick);
+        std::printf("| %-40s | >= %4.1f |", goal.what, goal.atLeast);
+        for (size_t i = 0; i < corpora.size(); ++i) {
+            const double ratio = measured.cells[i].megabytesPerSecond /
+                                 yardstick.cells[i].megabytesPerSecond;
+            allMet = allMet && ratio >= goal.atLeast;
+            std::printf(" %5.2f %-3s |", ratio, ratio >= goal.atLeast ? "met" : "NOT");
+        }
+        std::printf("\n");
+    }
+    return allMet;
+}
+
 }  // namespace
 
 constexpr lumbra::bench::CountArgument kArguments[] = {{"MiB", 4, 1024}};
@@ -245,6 +301,7 @@ int main(int argc, char** argv) {
         identical = identical && run.quenza == run.reference;
     }
     printTable(corpora, rows);
+    printGoals(corpora, rows);
     std::printf("\nshipped and reference Quenza output identical on every corpus: %s\n",
                 identical ? "yes" : "NO");
     return identical ? 0 : 1;

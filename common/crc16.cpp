@@ -85,7 +85,7 @@ uint16_t crc16UpdateBytewise(uint16_t crc, std::span<const std::byte> data) {
     return crc;
 }
 
-uint16_t crc16Update(uint16_t crc, std::span<const std::byte> data) {
+uint16_t crc16UpdateSliced(uint16_t crc, std::span<const std::byte> data) {
     const std::byte* p = data.data();
     size_t left = data.size();
     while (left >= 8) {
@@ -100,6 +100,15 @@ uint16_t crc16Update(uint16_t crc, std::span<const std::byte> data) {
         left -= 8;
     }
     return crc16UpdateBytewise(crc, {p, left});
+}
+
+uint16_t crc16Update(uint16_t crc, std::span<const std::byte> data) {
+    // Below this the folding's fixed cost (its last 16 bytes go through the table) outweighs
+    // what it saves.
+    constexpr size_t kFoldingPays = 128;
+    static const bool folding = crc16FoldingAvailable();
+    if (folding && data.size() >= kFoldingPays) return crc16UpdateFolded(crc, data);
+    return crc16UpdateSliced(crc, data);
 }
 
 }  // namespace lumbra

@@ -1,8 +1,9 @@
 // CRC-16/MCRF4XX (poly 0x1021 reflected as 0x8408, init 0xFFFF, no final XOR).
 //
-// crc16Update is the fast path (slicing by eight); crc16UpdateBytewise is the plain one-table
-// reference that the tests and the benchmark compare it against. Both continue from any
-// running value, so data may be fed in pieces.
+// crc16Update is the fast path: carry-less multiplication folding where the processor has it,
+// slicing by eight elsewhere and for short pieces. crc16UpdateBytewise is the plain one-table
+// reference that the tests and the benchmark compare the others against. All of them continue
+// from any running value, so data may be fed in pieces.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,13 @@ inline constexpr uint16_t kCrc16Initial = 0xFFFF;
 
 uint16_t crc16Update(uint16_t crc, std::span<const std::byte> data);
 uint16_t crc16UpdateBytewise(uint16_t crc, std::span<const std::byte> data);
+
+// The two ways that crc16Update chooses between, callable one by one so that each can be
+// compared with the reference. crc16UpdateFolded needs crc16FoldingAvailable(): a processor
+// with carry-less multiplication (PCLMULQDQ), found out once at run time.
+uint16_t crc16UpdateSliced(uint16_t crc, std::span<const std::byte> data);
+bool crc16FoldingAvailable();
+uint16_t crc16UpdateFolded(uint16_t crc, std::span<const std::byte> data);
 
 // The CRC of A followed by B, from crcOfA (any running value) and the CRC of B alone started
 // from 0, without touching B's bytes again: the CRC is linear, so A's part only has to be moved
