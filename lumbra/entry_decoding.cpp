@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "lumbra/manager.h"
+
 namespace lumbra::cli {
 namespace {
 
@@ -220,6 +222,20 @@ void decodeEntries(OpenedArchive& archive,
         pool.give(*entry, spares.take(entry->storedSize));
     }
     while (!pool.empty()) handOverOldest();
+}
+
+bool decodableByPlugins(const ArchiveEntry& entry) {
+    return LBA_IsSupportedDecodeType(LBA_ANY_PLUGIN, entry.encodeType) != 0;
+}
+
+void findDecodingFaults(OpenedArchive& archive, std::ostream& err) {
+    ProgressBar progress(err, ProgressBar::wanted(archive.source.size()));
+    decodeEntries(
+        archive, decodableByPlugins,
+        [&](const ArchiveEntry& entry, DecodedEntry& decoded) {
+            if (!decoded.ok()) addEntryFault(archive, entry, decoded.fault);
+        },
+        progress);
 }
 
 }  // namespace lumbra::cli

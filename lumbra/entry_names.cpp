@@ -76,4 +76,9 @@ std::u16string sameFileKey(std::u16string_view fileName) {
     return key;
 }
 
+bool namesEntry(std::string_view givenName, const archive::ArchiveEntry& entry) {
+    return sameFileKey(platform::utf8ToUtf16(givenName)) ==
+           sameFileKey(platform::utf8ToUtf16(displayName(entry)));
+}
+
 }  // namespace lumbra::cli

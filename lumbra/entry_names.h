@@ -34,4 +34,8 @@ ExtractionName extractionName(const archive::ArchiveEntry& entry);
 // are matched in this form too.
 std::u16string sameFileKey(std::u16string_view fileName);
 
+// Whether a name given on the command line ("name.ext", UTF-8) names the entry, as a file
+// system that ignores case would take it for the entry's file.
+bool namesEntry(std::string_view givenName, const archive::ArchiveEntry& entry);
+
 }  // namespace lumbra::cli

@@ -33,10 +33,9 @@ std::optional<std::set<uint32_t>> chooseEntries(const ExtractRequest& request,
     }
     bool allFound = true;
     for (const auto& name : request.entryNames) {
-        const std::u16string wanted = sameFileKey(platform::utf8ToUtf16(name));
         bool found = false;
         for (const auto& entry : entries) {
-            if (sameFileKey(platform::utf8ToUtf16(displayName(entry))) != wanted) continue;
+            if (!namesEntry(name, entry)) continue;
             chosen.insert(entry.index);
             found = true;
         }

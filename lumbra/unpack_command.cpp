@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "common/case_folding.h"
+#include "common/entry_name_rule.h"
 #include "common/path_parts.h"
 #include "lumbra/archive_report.h"
 #include "lumbra/encode_level.h"
@@ -30,10 +30,6 @@ namespace {
 
 using archive::ArchiveEntry;
 
-bool decodable(const ArchiveEntry& entry) {
-    return LBA_IsSupportedDecodeType(LBA_ANY_PLUGIN, entry.encodeType) != 0;
-}
-
 std::span<const std::byte> asBytes(std::string_view text) {
     return std::as_bytes(std::span(text.data(), text.size()));
 }
@@ -57,15 +53,9 @@ std::string nameProblem(const ArchiveEntry& entry) {
     return {};
 }
 
-// The entry's name and extension as the tool's duplicate check compares them: case folded,
-// trailing dots kept.
-std::pair<std::u16string, std::u16string> duplicateKey(const ArchiveEntry& entry) {
-    const auto fold = [](std::string_view part) {
-        std::u16string text = platform::fromArchiveCodePage(part);
-        std::ranges::transform(text, text.begin(), foldCase);
-        return text;
-    };
-    return {fold(entry.name()), fold(entry.extension())};
+lumbra::EntryNameKey duplicateKey(const ArchiveEntry& entry) {
+    return entryNameKey(platform::fromArchiveCodePage(entry.name()),
+                        platform::fromArchiveCodePage(entry.extension()));
 }
 
 class Unpacking {
@@ -144,7 +134,7 @@ private:
                        RebuildLine& line, const std::u16string& path) {
         const archive::ByteBuffer stored = archive::readStoredBytes(archive_.source, entry);
         const std::string type = encodeTypeName(entry.encodeType);
-        if (!decodable(entry)) {
+        if (!decodableByPlugins(entry)) {
             line.preEncoded = true;
             problem(entry, "no loaded plug-in handles encode type " + type +
                                ": its stored bytes are written as they are, and the packing "
@@ -262,7 +252,7 @@ private:
     std::ostream& err_;
     ProgressBar progress_;
     UnpackNames names_{kRebuildListName, kRebuildSettingsName};
-    std::set<std::pair<std::u16string, std::u16string>> duplicates_;
+    std::set<EntryNameKey> duplicates_;
     std::vector<RebuildLine> lines_;
     struct WrittenFile {
         const ArchiveEntry* entry;
@@ -273,17 +263,6 @@ private:
     std::vector<WrittenFile> written_;  // in the order of the batch's outcomes
     ExitCode result_ = kExitSound;
 };
-
-// Decodes every entry that some plug-in decodes, as `test` does; a fault is damage.
-void findDecodingFaults(OpenedArchive& archive, std::ostream& err) {
-    ProgressBar progress(err, ProgressBar::wanted(archive.source.size()));
-    decodeEntries(
-        archive, decodable,
-        [&](const ArchiveEntry& entry, DecodedEntry& decoded) {
-            if (!decoded.ok()) addEntryFault(archive, entry, decoded.fault);
-        },
-        progress);
-}
 
 std::string outputFolderOf(const UnpackRequest& request) {
     if (!request.outputDirectory.empty()) return request.outputDirectory;
