@@ -9,7 +9,7 @@
 #include "edit/edit_failure.h"
 #include "edit/edit_plan.h"
 #include "edit/source_archive.h"
-#include "lumbra/archive/byte_buffer.h"
+#include "reader/byte_buffer.h"
 
 namespace lumbra::edit {
 

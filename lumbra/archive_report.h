@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "lumbra/archive/archive_reader.h"
+#include "reader/archive_reader.h"
 #include "lumbra/progress_bar.h"
 
 namespace lumbra::cli {

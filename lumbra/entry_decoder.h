@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "lumbra/archive/archive_entry.h"
-#include "lumbra/archive/byte_buffer.h"
+#include "reader/archive_entry.h"
+#include "reader/byte_buffer.h"
 
 namespace lumbra::cli {
 

@@ -49,9 +49,15 @@ private:
     std::vector<archive::ByteBuffer> buffers_;
 };
 
-archive::ByteBuffer readInto(OpenedArchive& archive, const ArchiveEntry& entry, archive::ByteBuffer buffer) {
-    archive::readStoredBytes(archive.source, entry, buffer);
-    return buffer;
+// Memory that runs out for one entry's stored bytes is that entry's fault; the others go on.
+DecodedEntry readAndDecode(archive::ByteSource& source, const ArchiveEntry& entry,
+                           archive::ByteBuffer buffer, const DecodeProgress& progress = {}) {
+    try {
+        archive::readStoredBytes(source, entry, buffer);
+    } catch (const archive::EntryMemoryError& error) {
+        return {{}, error.what()};
+    }
+    return decodeEntry(entry, std::move(buffer), progress);
 }
 
 unsigned threadsFor(unsigned wanted) {
@@ -149,8 +155,7 @@ private:
         DecodedEntry decoded;
         std::exception_ptr failure;
         try {
-            archive::readStoredBytes(source_, *job->entry, job->stored);
-            decoded = decodeEntry(*job->entry, std::move(job->stored));
+            decoded = readAndDecode(source_, *job->entry, std::move(job->stored));
             if (afterDecoding_) afterDecoding_(*job->entry, decoded);
         } catch (...) {
             failure = std::current_exception();  // the caller's thread throws it
@@ -204,8 +209,8 @@ void decodeEntries(OpenedArchive& archive,
     if (poolThreads <= 1) {
         for (const ArchiveEntry* entry : chosen) {
             DecodedEntry decoded =
-                decodeEntry(*entry, readInto(archive, *entry, spares.take(entry->storedSize)),
-                            [&](uint64_t position) { progress.update(done + position); });
+                readAndDecode(archive.source, *entry, spares.take(entry->storedSize),
+                              [&](uint64_t position) { progress.update(done + position); });
             if (afterDecoding) afterDecoding(*entry, decoded);
             handOver(*entry, decoded);
         }

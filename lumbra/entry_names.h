@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "lumbra/archive/archive_entry.h"
+#include "reader/archive_entry.h"
 
 namespace lumbra::cli {
 

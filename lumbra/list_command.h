@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "lumbra/archive/archive_reader.h"
+#include "reader/archive_reader.h"
 #include "lumbra/exit_code.h"
 
 namespace lumbra::cli {

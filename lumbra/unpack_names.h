@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lumbra/archive/archive_entry.h"
+#include "reader/archive_entry.h"
 
 namespace lumbra::cli {
 

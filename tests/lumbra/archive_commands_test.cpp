@@ -12,7 +12,7 @@
 #include "platform/utf16.h"
 #include "lumbra/extract_command.h"
 #include "lumbra/test_command.h"
-#include "tests/lumbra/archive_builder.h"
+#include "tests/support/archive_builder.h"
 #include "tests/lumbra/run_lumbra.h"
 #include "tests/lumbra/time_zone.h"
 #include "tests/support/environment_variable.h"

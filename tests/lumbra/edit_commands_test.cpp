@@ -7,7 +7,7 @@
 
 #include "platform/file_status.h"
 #include "platform/utf16.h"
-#include "tests/lumbra/archive_builder.h"
+#include "tests/support/archive_builder.h"
 #include "tests/lumbra/run_lumbra.h"
 #include "tests/support/plugin_library.h"
 #include "tests/support/temp_dir.h"

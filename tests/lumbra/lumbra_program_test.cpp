@@ -10,7 +10,7 @@
 #include "platform/child_process.h"
 #include "platform/file_status.h"
 #include "platform/utf16.h"
-#include "tests/lumbra/archive_builder.h"
+#include "tests/support/archive_builder.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/files.h"
 #include "tests/support/planted_plugin.h"
