@@ -4,6 +4,7 @@
 #include <new>
 
 #include "common/crc16.h"
+#include "reader/builtin_decoders.h"
 
 namespace lumbra::archive {
 namespace {
@@ -141,13 +142,16 @@ ReaderStatus OpenArchive::verify() const {
     for (const ArchiveEntry& entry : entries_) {
         if (!decoders_.of(entry.encodeType)) continue;
         std::span<const std::byte> stored;
+        if (const ReaderStatus status = storedBytes(entry, spare, false, stored); status != ReaderStatus::ok) {
+            return status;
+        }
+        if (!mayDecodeTo(decoders_.of(entry.encodeType).function, stored, entry.decodedSize)) {
+            return ReaderStatus::badData;
+        }
         try {
             decoded.resize(entry.decodedSize);
         } catch (const std::bad_alloc&) {
             return ReaderStatus::outOfMemory;
-        }
-        if (const ReaderStatus status = storedBytes(entry, spare, false, stored); status != ReaderStatus::ok) {
-            return status;
         }
         if (const ReaderStatus status = decode(entry, stored, decoded); status != ReaderStatus::ok) {
             return status;
