@@ -1,7 +1,7 @@
 #include "lumbra/commands/archive_report.h"
 
-#include "lumbra/terminal/counted_noun.h"
 #include "lumbra/entries/entry_names.h"
+#include "lumbra/terminal/counted_noun.h"
 #include "platform/utf16.h"
 
 namespace lumbra::cli {

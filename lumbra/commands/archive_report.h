@@ -5,8 +5,8 @@
 #include <ostream>
 #include <string>
 
-#include "reader/archive_reader.h"
 #include "lumbra/terminal/progress_bar.h"
+#include "reader/archive_reader.h"
 
 namespace lumbra::cli {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "lumbra/commands/archive_report.h"
-#include "lumbra/terminal/encode_type_name.h"
 #include "lumbra/entries/entry_names.h"
+#include "lumbra/terminal/encode_type_name.h"
 #include "lumbra/terminal/file_time_text.h"
 
 namespace lumbra::cli {

@@ -6,12 +6,12 @@
 #include "common/path_parts.h"
 
 #include "lumbra/commands/archive_report.h"
-#include "lumbra/terminal/counted_noun.h"
 #include "lumbra/entries/entry_decoding.h"
-#include "lumbra/files/entry_file.h"
 #include "lumbra/entries/entry_names.h"
+#include "lumbra/files/entry_file.h"
 #include "lumbra/files/output_folder.h"
 #include "lumbra/plugins/plugin_session.h"
+#include "lumbra/terminal/counted_noun.h"
 #include "platform/file_status.h"
 #include "platform/utf16.h"
 

@@ -4,10 +4,10 @@
 #include <sstream>
 
 #include "lumbra/commands/archive_report.h"
+#include "lumbra/entries/entry_names.h"
 #include "lumbra/terminal/counted_noun.h"
 #include "lumbra/terminal/display_width.h"
 #include "lumbra/terminal/encode_type_name.h"
-#include "lumbra/entries/entry_names.h"
 #include "lumbra/terminal/file_time_text.h"
 
 namespace lumbra::cli {

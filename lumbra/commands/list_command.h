@@ -4,8 +4,8 @@
 #include <ostream>
 #include <string>
 
-#include "reader/archive_reader.h"
 #include "lumbra/program/exit_code.h"
+#include "reader/archive_reader.h"
 
 namespace lumbra::cli {
 

@@ -2,8 +2,8 @@
 
 #include <sstream>
 
-#include "lumbra/terminal/encode_type_name.h"
 #include "common/interface_version_text.h"
+#include "lumbra/terminal/encode_type_name.h"
 
 namespace lumbra::cli {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "lumbra/program/exit_code.h"
 #include "lumbra/plugins/plugin_session.h"
+#include "lumbra/program/exit_code.h"
 
 namespace lumbra::cli {
 

@@ -1,9 +1,9 @@
 #include "lumbra/commands/test_command.h"
 
 #include "lumbra/commands/archive_report.h"
-#include "lumbra/terminal/counted_noun.h"
 #include "lumbra/entries/entry_decoding.h"
 #include "lumbra/plugins/plugin_session.h"
+#include "lumbra/terminal/counted_noun.h"
 
 namespace lumbra::cli {
 namespace {

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "lumbra/manager.h"
+
 namespace lumbra::cli {
 namespace {
 
@@ -314,6 +316,20 @@ void decodeEntries(OpenedArchive& archive,
     }
     while (!pool.empty()) handOverOldest();
     finish(pool.threads());
+}
+
+bool decodableByPlugins(const ArchiveEntry& entry) {
+    return LBA_IsSupportedDecodeType(LBA_ANY_PLUGIN, entry.encodeType) != 0;
+}
+
+void findDecodingFaults(OpenedArchive& archive, std::ostream& err) {
+    ProgressBar progress(err, ProgressBar::wanted(archive.source.size()));
+    decodeEntries(
+        archive, decodableByPlugins,
+        [&](const ArchiveEntry& entry, DecodedEntry& decoded) {
+            if (!decoded.ok()) addEntryFault(archive, entry, decoded.fault);
+        },
+        progress);
 }
 
 }  // namespace lumbra::cli

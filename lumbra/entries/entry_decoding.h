@@ -48,4 +48,13 @@ void decodeEntries(OpenedArchive& archive,
                    const DecodedEntryStep& onDecoded, ProgressBar& progress, unsigned threads = 0,
                    const DecodedEntryStep& afterDecoding = {}, DecodingResources* resources = nullptr);
 
+// Whether some loaded plug-in decodes the entry's type. An entry of another type is no damage:
+// its data was checked against its CRC like any other.
+bool decodableByPlugins(const archive::ArchiveEntry& entry);
+
+// Decodes every entry that some plug-in decodes, as `test` does, and adds each failure to the
+// archive's faults: an archive that still has none is sound to build on. Throws
+// archive::ReadError when the file cannot be read.
+void findDecodingFaults(OpenedArchive& archive, std::ostream& err);
+
 }  // namespace lumbra::cli

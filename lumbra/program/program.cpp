@@ -5,14 +5,15 @@
 
 #include "common/path_parts.h"
 #include "common/project_version.h"
-#include "lumbra/program/command_line.h"
 #include "lumbra/commands/cat_command.h"
 #include "lumbra/commands/diff_command.h"
+#include "lumbra/commands/edit_commands.h"
 #include "lumbra/commands/extract_command.h"
 #include "lumbra/commands/list_command.h"
-#include "lumbra/plugins/plugin_directory.h"
 #include "lumbra/commands/plugins_command.h"
 #include "lumbra/commands/test_command.h"
+#include "lumbra/plugins/plugin_directory.h"
+#include "lumbra/program/command_line.h"
 #include "lumbra/unpack/unpack_command.h"
 #include "platform/text_encoding.h"
 #include "platform/utf16.h"
@@ -26,6 +27,9 @@ constexpr OptionSpec kOutput{"--output", 'o', true};
 constexpr OptionSpec kForce{"--force", 'f', false};
 constexpr OptionSpec kNoSync{"--no-sync", 0, false};
 constexpr OptionSpec kBeside{"--beside", 0, false};
+constexpr OptionSpec kSettings{"--ini", 0, true};
+constexpr OptionSpec kType{"--type", 0, true};
+constexpr OptionSpec kLevel{"--level", 0, true};
 
 const char* const kUsage =
     "Usage: lumbra COMMAND [ARGUMENTS]\n"
@@ -66,17 +70,20 @@ const char* const kUsage =
     "                    program, else the installed one, never the current folder;\n"
     "                    `plugins` takes it as DIR)\n"
     "  -o, --output DIR  where extract and unpack write (made if missing; extract's default:\n"
-    "                    the current folder)\n"
+    "                    the current folder); for the edits, the new archive (default: ARCHIVE)\n"
     "  --beside          extract into a folder beside FILE named after it (\"x/a.pak\"\n"
     "                    into \"x/a\"), whatever the current folder\n"
+    "  --ini FILE        add: the packing tool's settings file that chooses type and level\n"
+    "  --type T          add, replace: encode type (0-255, or store, quenza, fennick, not)\n"
+    "  --level L         add, replace: level 0-5 (with --type alone: the type's highest)\n"
     "  -f, --force       let extract and unpack replace existing files\n"
     "  --no-sync         extract and unpack do not wait for the disk: files still appear\n"
     "                    only complete, but a power failure may empty the newest (as tar)\n"
     "  -h, --help        show this text\n"
     "  --version         show the version (lumbra --version)\n"
     "\n"
-    "test, extract, cat and unpack need at least one plug-in: a folder without any is a usage\n"
-    "error.\n"
+    "test, extract, cat, unpack and the edits need at least one plug-in: a folder without\n"
+    "any is a usage error.\n"
     "Entry names are read in the archive code page: on Windows the system's ANSI code\n"
     "page; elsewhere CP932 unless LUMBRA_CODEPAGE names another (any iconv name).\n"
     "\n"
@@ -168,6 +175,53 @@ ExitCode runDiff(const ParsedArguments& arguments, std::ostream& out, std::ostre
     return runDiffCommand(arguments.operands[0], arguments.operands[1], out, err);
 }
 
+// The archive operand and where its edit goes; at least `operands` operands.
+EditRequest editRequestOf(const ParsedArguments& arguments, const char* command, size_t operands) {
+    if (arguments.operands.size() < operands) {
+        throw UsageError(std::string(command) + " needs an archive and " +
+                         (operands == 2 ? "at least one more operand" : "two more operands"));
+    }
+    EditRequest request;
+    request.archivePath = arguments.operands.front();
+    request.outputPath = arguments.value(kOutput.longName).value_or(request.archivePath);
+    if (request.outputPath.empty()) throw UsageError("the output file is empty");
+    request.pluginDirectory = pluginDirectoryOf(arguments);
+    return request;
+}
+
+EncodingChoice encodingChoiceOf(const ParsedArguments& arguments) {
+    return parseEncodingChoice(arguments.value(kType.longName), arguments.value(kLevel.longName));
+}
+
+constexpr std::array kAddOptions{kHelp, kPlugins, kOutput, kSettings, kType, kLevel};
+ExitCode runAdd(const ParsedArguments& arguments, std::ostream& out, std::ostream& err) {
+    const EditRequest request = editRequestOf(arguments, "add", 2);
+    const std::vector<std::string> files(arguments.operands.begin() + 1, arguments.operands.end());
+    return runAddCommand(request, files, arguments.value(kSettings.longName),
+                         encodingChoiceOf(arguments), out, err);
+}
+
+constexpr std::array kReplaceOptions{kHelp, kPlugins, kOutput, kType, kLevel};
+ExitCode runReplace(const ParsedArguments& arguments, std::ostream& out, std::ostream& err) {
+    if (arguments.operands.size() != 3) throw UsageError("replace takes an archive, an entry and a file");
+    return runReplaceCommand(editRequestOf(arguments, "replace", 3), arguments.operands[1],
+                             arguments.operands[2], encodingChoiceOf(arguments), out, err);
+}
+
+constexpr std::array kDeleteOptions{kHelp, kPlugins, kOutput};
+ExitCode runDelete(const ParsedArguments& arguments, std::ostream& out, std::ostream& err) {
+    const EditRequest request = editRequestOf(arguments, "delete", 2);
+    const std::vector<std::string> names(arguments.operands.begin() + 1, arguments.operands.end());
+    return runDeleteCommand(request, names, out, err);
+}
+
+constexpr std::array kRenameOptions{kHelp, kPlugins, kOutput};
+ExitCode runRename(const ParsedArguments& arguments, std::ostream& out, std::ostream& err) {
+    if (arguments.operands.size() != 3) throw UsageError("rename takes an archive, an entry and a new name");
+    return runRenameCommand(editRequestOf(arguments, "rename", 3), arguments.operands[1],
+                            arguments.operands[2], out, err);
+}
+
 constexpr std::array kCommands{
     Command{"plugins", kPluginsOptions, runPlugins},
     Command{"list", kListOptions, runList},
@@ -176,6 +230,10 @@ constexpr std::array kCommands{
     Command{"cat", kCatOptions, runCat},
     Command{"unpack", kUnpackOptions, runUnpack},
     Command{"diff", kDiffOptions, runDiff},
+    Command{"add", kAddOptions, runAdd},
+    Command{"replace", kReplaceOptions, runReplace},
+    Command{"delete", kDeleteOptions, runDelete},
+    Command{"rename", kRenameOptions, runRename},
 };
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "common/case_folding.h"
+#include "common/entry_name_rule.h"
 #include "platform/text_encoding.h"
 
 namespace lumbra::cli {
@@ -30,15 +30,9 @@ std::string nameProblem(const ArchiveEntry& entry) {
     return {};
 }
 
-// The entry's name and extension as the tool's duplicate check compares them: case folded,
-// trailing dots kept.
-std::pair<std::u16string, std::u16string> duplicateKey(const ArchiveEntry& entry) {
-    const auto fold = [](std::string_view part) {
-        std::u16string text = platform::fromArchiveCodePage(part);
-        std::ranges::transform(text, text.begin(), foldCase);
-        return text;
-    };
-    return {fold(entry.name()), fold(entry.extension())};
+EntryNameKey duplicateKey(const ArchiveEntry& entry) {
+    return entryNameKey(platform::fromArchiveCodePage(entry.name()),
+                        platform::fromArchiveCodePage(entry.extension()));
 }
 
 }  // namespace

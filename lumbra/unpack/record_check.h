@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/entry_name_rule.h"
 #include "reader/archive_entry.h"
 
 namespace lumbra::cli {
@@ -18,7 +19,7 @@ public:
     std::vector<std::string> problemsOf(const archive::ArchiveEntry& entry);
 
 private:
-    std::set<std::pair<std::u16string, std::u16string>> names_;  // as the duplicate check compares them
+    std::set<EntryNameKey> names_;  // as the duplicate check compares them
 };
 
 }  // namespace lumbra::cli

@@ -3,31 +3,12 @@
 #include "lumbra/commands/archive_report.h"
 #include "lumbra/entries/entry_decoding.h"
 #include "lumbra/files/output_folder.h"
-#include "lumbra/manager.h"
 #include "lumbra/plugins/plugin_session.h"
 #include "lumbra/unpack/unpack_folder.h"
 #include "lumbra/unpack/unpacking.h"
 #include "platform/utf16.h"
 
 namespace lumbra::cli {
-namespace {
-
-// Decodes every entry that some plug-in decodes, as `test` does; a fault is damage.
-void findDecodingFaults(OpenedArchive& archive, std::ostream& err) {
-    ProgressBar progress(err, ProgressBar::wanted(archive.source.size()));
-    decodeEntries(
-        archive,
-        [](const archive::ArchiveEntry& entry) {
-            return LBA_IsSupportedDecodeType(LBA_ANY_PLUGIN, entry.encodeType) != 0;
-        },
-        [&](const archive::ArchiveEntry& entry, DecodedEntry& decoded) {
-            if (!decoded.ok()) addEntryFault(archive, entry, decoded.fault);
-        },
-        progress);
-}
-
-}  // namespace
-
 ExitCode runUnpackCommand(const UnpackRequest& request, std::ostream& out, std::ostream& err) {
     const std::string folder = outputFolderOf(request);
     const PluginSession plugins(request.pluginDirectory);

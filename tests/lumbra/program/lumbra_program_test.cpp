@@ -2,7 +2,10 @@
 // build/bin/brimforge through lumbra back to the files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <sstream>
 
 #include "platform/child_process.h"
 #include "platform/file_status.h"
@@ -388,6 +391,121 @@ TEST_F(UnpackRoundTripTest, ArchivesOfOtherMakersComeBackByteForByte) {
     for (const auto& item : fs::directory_iterator(dir.path())) {
         const std::string name = utf8Text(item.path().filename());
         EXPECT_TRUE(name == "made.pak" || name == "unpacked") << name << " is outside the folder";
+    }
+}
+
+// Every edit gives what brimforge builds from the folder that unpack writes, after the same
+// change made in that folder: a list line added, a file replaced, a line removed, a name
+// changed.
+TEST_F(UnpackRoundTripTest, EditsEqualBrimforgeBuildingTheChangedUnpackedFolder) {
+    const Bytes text = bytesOf("The quick brown fox jumps over the lazy dog.\n");
+    Bytes repetitive;
+    for (int i = 0; i < 300; ++i) repetitive.insert(repetitive.end(), text.begin(), text.end());
+    Bytes inverted = randomBytes(3000, 5);
+    for (auto& b : inverted) b = static_cast<uint8_t>(~b);
+    struct Source {
+        std::string path;
+        Bytes contents;
+        std::string fields;
+    };
+    std::vector<Source> sources{
+        {"readme.txt", text, ",,0,0,0"},
+        {"noise.bin", randomBytes(5000, 3), ",,3,0,0"},
+        {"empty.dat", {}, ",,0,0,0"},
+        {"曲ソ.txt", bytesOf("歌詞"), ",,0,0,0"},
+        {"pre.not", inverted, "pre,not,3,0,1"},
+    };
+#if defined(LUMBRA_TEST_HAVE_QUENZA)
+    const std::string strong = "quenza";
+    sources.push_back({"fast.txt", repetitive, "fast,txt,1,0,0"});
+    sources.push_back({"small.txt", repetitive, "small,txt,1,5,0"});
+    sources.push_back({"pre.qz", Bytes{0, 0, 0, 0x10, 'a', 'b', 'c', 0x82}, ",,1,0,1"});
+#else
+    const std::string strong = "store";
+#endif
+    std::string list;
+    uint64_t time = 128166372000000000;
+    for (const auto& source : sources) {
+        writeFile(dir.path() / utf8Path(source.path), source.contents);
+        setLastWriteTimeOf(dir.path() / utf8Path(source.path), time += 98765432101);
+        list += "\"" + source.path + "\"," + source.fields + "\n";
+    }
+    const std::string archive = writeToolInputs(list, 200);
+    Bytes replacement = repetitive;
+    replacement.insert(replacement.end(), text.begin(), text.end());
+    writeFile(dir / "new.txt", replacement);
+    setLastWriteTimeOf(dir / "new.txt", 133500000000000000);
+    writeFile(dir / "none.bin", Bytes{});
+    setLastWriteTimeOf(dir / "none.bin", 133500000000000001);
+    // Without [ExtStore] the settings' built-in lists would choose Fennick for txt.
+    writeFile(dir / "settings.ini", "[ExtStore]\ntxt=\n[ExtNot]\nbin=\n");
+
+    using Lines = std::vector<std::string>;
+    // The folder's own copy of a file, with the file's time, as a user would put it there.
+    const auto put = [&](const fs::path& folder, const std::string& from, const std::string& to) {
+        fs::copy_file(dir / from, folder / utf8Path(to), fs::copy_options::overwrite_existing);
+        setLastWriteTimeOf(folder / utf8Path(to), lastWriteTimeOf(dir / from));
+    };
+    const auto lineOf = [](Lines& lines, const std::string& file) {
+        return std::ranges::find_if(lines, [&](const std::string& line) { return line.starts_with(file + ","); });
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> edit;
+        std::function<void(const fs::path& folder, Lines& lines)> change;
+    };
+    // Quenza 0 data, which the type's highest level would not reproduce.
+    const std::string replaceLevelsOf = strong == "quenza" ? "fast.txt" : "readme.txt";
+    const std::vector<Case> cases{
+        {"AddWithTheTypeChosen", {"add", "--type", strong, archive, "new.txt"},
+         [&](const fs::path& folder, Lines& lines) {
+             put(folder, "new.txt", "new.txt");
+             lines.push_back(strong == "quenza" ? "new.txt,new,txt,1,5,0" : "new.txt,new,txt,0,0,0");
+         }},
+        {"AddWithTheSettingsChoosing", {"add", "--ini", "settings.ini", archive, "none.bin", "new.txt"},
+         [&](const fs::path& folder, Lines& lines) {
+             put(folder, "none.bin", "none.bin");
+             put(folder, "new.txt", "new.txt");
+             lines.push_back("none.bin,none,bin,3,0,0");
+             lines.push_back("new.txt,new,txt,0,0,0");
+         }},
+        {"ReplaceAtTheLevelFound", {"replace", archive, replaceLevelsOf, "new.txt"},
+         [&](const fs::path& folder, Lines&) { put(folder, "new.txt", replaceLevelsOf); }},
+        {"ReplaceNotDataAndAnEmptyEntry", {"replace", archive, "noise.bin", "none.bin"},
+         [&](const fs::path& folder, Lines&) { put(folder, "none.bin", "noise.bin"); }},
+        {"ReplaceAnEmptyEntry", {"replace", archive, "EMPTY.DAT", "new.txt"},
+         [&](const fs::path& folder, Lines&) { put(folder, "new.txt", "empty.dat"); }},
+        {"ReplacePreEncodedData", {"replace", archive, "pre.not", "new.txt"},
+         [&](const fs::path& folder, Lines&) { put(folder, "new.txt", "pre.not"); }},
+        {"Delete", {"delete", archive, "noise.bin", "曲ソ.txt"},
+         [&](const fs::path&, Lines& lines) {
+             lines.erase(lineOf(lines, "noise.bin"));
+             lines.erase(lineOf(lines, "曲ソ.txt"));
+         }},
+        {"RenameToAJapaneseName", {"rename", archive, "曲ソ.txt", "歌.t"},
+         [&](const fs::path&, Lines& lines) { *lineOf(lines, "曲ソ.txt") = "曲ソ.txt,歌,t,0,0,0"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = std::string("unpacked-") + c.what;
+        const auto unpacked = lumbra({"unpack", archive, "-o", folder});
+        ASSERT_EQ(unpacked.exitCode, 0) << unpacked.standardError;
+        Lines lines;
+        const Bytes listBytes = readFile(dir / folder / "list.txt");
+        std::istringstream listText(std::string(listBytes.begin(), listBytes.end()));
+        for (std::string line; std::getline(listText, line);) lines.push_back(line);
+        c.change(dir / folder, lines);
+        std::string changed;
+        for (const auto& line : lines) changed += line + "\n";
+        writeFile(dir / folder / "list.txt", changed);
+
+        std::vector<std::string> arguments = c.edit;
+        arguments.insert(arguments.end(), {"-o", folder + ".pak"});
+        const Bytes before = readFile(dir / archive);
+        const auto edited = lumbra(arguments);
+        ASSERT_EQ(edited.exitCode, 0) << edited.standardError;
+        EXPECT_EQ(readFile(dir / (folder + ".pak")), rebuild(dir / folder));
+        EXPECT_EQ(readFile(dir / archive), before);
     }
 }
 #endif

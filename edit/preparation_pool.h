@@ -1,0 +1,32 @@
+// Prepares every entry of a plan on a few threads. All of them are needed at once (the packer
+// keeps a pointer to each until it has saved), so the threads simply claim entries in plan
+// order until none is left or one has failed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "edit/entry_preparation.h"
+
+namespace lumbra::edit {
+
+// Every entry ready for the packer, and the block that holds the copies' stored bytes.
+struct PreparedEdit {
+    archive::ByteBuffer copies;
+    std::vector<PreparedEntry> entries;
+};
+
+struct PreparationFailure {
+    std::optional<uint32_t> entry;  // none when memory for the copies could not be had
+    EditFailureKind kind;
+};
+
+// The prepared entries in plan order, or the failure of the earliest failing entry: every
+// entry before a failed one has been claimed, so which failure is reported never depends on
+// the number of threads. threads of 0 means one per core.
+std::variant<PreparedEdit, PreparationFailure> prepareAll(
+    const EditPlan& plan, const SourceArchive* source, unsigned threads);
+
+}  // namespace lumbra::edit
