@@ -1,6 +1,10 @@
 #include "tool/cli/program_start.h"
 
+#include <array>
+
+#include "common/archive_format.h"
 #include "platform/console.h"
+#include "platform/readable_file.h"
 #include "platform/text_encoding.h"
 #include "tool/cli/brimforge_silent.h"
 #include "tool/messages/message_box.h"
@@ -17,6 +21,13 @@ bool asksForUsage(const std::vector<std::u16string>& arguments) {
 
 }  // namespace
 
+bool IsArchiveFile(std::u16string_view path) {
+    auto file = lumbra::platform::ReadableFile::open(path);
+    std::array<char, lumbra::archive::kMagic.size()> magic{};
+    return file && file->readExactly(std::as_writable_bytes(std::span(magic))) &&
+           std::string_view(magic.data(), magic.size()) == lumbra::archive::kMagic;
+}
+
 int RunProgram(std::vector<std::u16string> arguments, std::u16string_view programPath,
                const MainWindowRunner& runMainWindow) {
     // Every entry name is measured and stored in this code page; without it each one would be
@@ -24,6 +35,13 @@ int RunProgram(std::vector<std::u16string> arguments, std::u16string_view progra
     if (const auto codePage = lumbra::platform::unknownArchiveCodePage()) {
         lumbra::platform::writeStandardError(text::consoleUnknownCodePage(*codePage));
         return kExitUnknownCodePage;
+    }
+    if (arguments.size() == 1 && IsArchiveFile(arguments.front())) {
+        if (runMainWindow) {
+            if (const auto exitCode = runMainWindow(arguments.front())) return *exitCode;
+        }
+        lumbra::platform::writeStandardError(std::u16string(text::kConsoleNoWindow) + u'\n');
+        return kExitNoWindow;
     }
     const bool usageAsked = asksForUsage(arguments);
     std::u16string uncaughtError;
@@ -33,7 +51,7 @@ int RunProgram(std::vector<std::u16string> arguments, std::u16string_view progra
         uncaughtError = std::move(silent.uncaughtError);
     }
     if (runMainWindow) {
-        if (const auto exitCode = runMainWindow()) return *exitCode;
+        if (const auto exitCode = runMainWindow(u"")) return *exitCode;
     }
     if (usageAsked) return kExitUsageAsked;
     // No window to fall back to: what the window would have left unsaid is said here, since

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tool/build/manager_gateway.h"
+#include "tool/window/archive_contents.h"
 #include "tool/window/file_list_grid.h"
 #include "tool/window/main_form_view.h"
 
@@ -52,6 +53,27 @@ public:
     // skipped; then the status line shows the new count.
     void WMDropFiles(std::span<const std::u16string> paths);
 
+    // A single file dropped onto a row of the opened archive replaces that entry's contents;
+    // any other drop is taken as WMDropFiles takes it. row: the data row under the drop, or 0.
+    void WMDropFilesOnRow(std::span<const std::u16string> paths, int32_t row);
+
+    // ---- An opened archive ----------------------------------------------------------------
+    // Lists the archive's entries in place of the rows, or tells why it cannot and leaves the
+    // list as it was. True when it was opened.
+    bool OpenArchive(std::u16string_view path);
+    // The archive the rows come from, if any.
+    const std::optional<ArchiveContents>& OpenedArchive() const { return opened_; }
+    // Gives the entry of this row the file's contents and time; name, extension, type and
+    // level stay. True when the row was changed.
+    bool ReplaceRow(int32_t row, std::u16string_view path);
+    // Whether the next build changes what this row holds in the opened archive: a changed entry,
+    // or a file added to an opened archive.
+    bool IsRowMarked(int32_t row) const;
+    // The list differs from what was last opened, built or emptied.
+    bool HasUnbuiltChanges() const { return unbuiltChanges_; }
+    // "song.pak - brimforge" while an archive is open, else the program's name.
+    std::u16string Title() const;
+
     // ---- Progress: the entries done of the total, in the status line -----------------------
     void ResetProgressPosition();
     void SetProgressTotal(int32_t count);
@@ -61,6 +83,8 @@ public:
 
     // ---- Commands -------------------------------------------------------------------------
     void MenuNewClick();
+    void MenuOpenClick();
+    void MenuReplaceClick();
     void MenuRunClick();
     // Asks the view to close the window; the close then goes through CloseQuery.
     void MenuExitClick();
@@ -92,6 +116,11 @@ private:
 
     bool AddFolderTree(std::u16string_view folder, std::vector<std::u16string>& openFolders);
     void WriteSelection(int32_t column, const std::u16string& text);
+    // Whether the user lets the unbuilt changes go, asked only when there are any.
+    bool MayDropChanges();
+    void ListArchive(ArchiveContents contents);
+    void ForgetArchive();
+    void ShowOpenFailure(std::u16string_view path, const ArchiveOpening& opening);
     // The status line after the list changed: 0% of the new count.
     void ShowListCount();
     void WarnListFull();
@@ -108,6 +137,8 @@ private:
     uint32_t progressDone_ = 0;
     uint32_t progressTotal_ = 0;
     std::u16string statusText_;
+    std::optional<ArchiveContents> opened_;
+    bool unbuiltChanges_ = false;
 };
 
 }  // namespace brimforge

@@ -1,16 +1,17 @@
 // The form's file list as a Qt table model: rows 1 and on of the grid are the model's rows,
-// row 0 its header. It reads the grid and holds no copy of it.
+// row 0 its header. It reads the grid and holds no copy of it. The rows that the next build
+// changes in an opened archive are drawn in bold.
 #pragma once
 
 #include <QAbstractTableModel>
 
-#include "tool/window/file_list_grid.h"
+#include "tool/window/main_form.h"
 
 namespace brimforge::qt {
 
 class FileListModel final : public QAbstractTableModel {
 public:
-    FileListModel(const FileListGrid& grid, QObject* parent);
+    FileListModel(const TMainForm& form, QObject* parent);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -22,6 +23,7 @@ public:
     void Reload();
 
 private:
+    const TMainForm& form_;
     const FileListGrid& grid_;
 };
 

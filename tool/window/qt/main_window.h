@@ -50,6 +50,10 @@ private:
     WindowHandle MessageOwner() override;
     void AcceptDroppedFiles() override;
     std::optional<std::u16string> AskOutputPath() override;
+    std::optional<std::u16string> AskArchivePath() override;
+    std::optional<std::u16string> AskReplacementPath() override;
+    void ProposeOutputPath(std::u16string_view path) override;
+    void ShowTitle(std::u16string_view title) override;
     void ShowStatusText(std::u16string_view text) override;
     void ListChanged() override;
     void PaintNow() override;
@@ -60,6 +64,9 @@ private:
     void CreateStatusBar();
     void CreateMenus();
     void CreateSaveDialog();
+    void CreateOpenDialogs();
+    // The data row under a point of the window, or 0 where there is none.
+    int32_t RowAt(const QPoint& windowPoint) const;
     // Adds the items to the menu; a command's shortcut works while shortcutScope has the focus.
     void AddMenuItems(QMenu& menu, std::span<const menus::MenuItem> items, QWidget& shortcutScope);
     // The form's selection onto the grid, and the user's selection into the form.
@@ -71,6 +78,8 @@ private:
     QLabel* status_ = nullptr;
     QMenu* popupListEdit_ = nullptr;
     QFileDialog* saveDialog_ = nullptr;
+    QFileDialog* openDialog_ = nullptr;
+    QFileDialog* replaceDialog_ = nullptr;
     QString lastOutputPath_;
     bool showingFormSelection_ = false;
 };

@@ -56,7 +56,7 @@ public:
     FatalMeansNoWindow& operator=(const FatalMeansNoWindow&) = delete;
 };
 
-std::optional<int> runQtMainWindow() {
+std::optional<int> runQtMainWindow(std::u16string_view archiveToOpen) {
     if (!displayNamed()) return std::nullopt;
     // QApplication keeps references to these for its whole life.
     static int argc = 1;
@@ -71,6 +71,7 @@ std::optional<int> runQtMainWindow() {
     const ScopedMessageBackend dialogs(std::make_shared<qt::QtMessageBackend>());
     qt::MainWindow window(lumbra::platform::programPath());
     window.show();
+    if (!archiveToOpen.empty()) window.Form().OpenArchive(archiveToOpen);
     return QApplication::exec();
 }
 

@@ -1,0 +1,296 @@
+// An archive opened into the window's list through TMainForm: its rows, the refusals that
+// leave the list as it was, the edits and their marks, and the question before unbuilt changes
+// are dropped.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "platform/utf16.h"
+#include "tests/lumbra/archive_builder.h"
+#include "tests/support/files.h"
+#include "tests/support/scripted_messages.h"
+#include "tests/tool/window/scripted_view.h"
+#include "tests/tool/window/window_workspace.h"
+#include "tool/messages/messages.h"
+#include "tool/window/main_form.h"
+#include "tool/window/main_menus.h"
+
+namespace lumbra::test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace text = brimforge::text;
+using brimforge::FileListGrid;
+using brimforge::MessageAnswer;
+using brimforge::MessageIcon;
+using brimforge::TMainForm;
+using Paths = std::vector<std::u16string>;
+
+std::string U8(std::u16string_view text) { return platform::utf16ToUtf8(text); }
+
+// 2008-06-15 12:00 UTC: the same day in every time zone.
+constexpr uint64_t kMidJune2008 = 128580048000000000ull;
+
+constexpr int32_t kUnknownType = 7;
+
+class OpenArchiveTest : public ::testing::Test {
+public:  // the cases of a table reach them too
+    WindowWorkspace workspace;
+    ScriptedMessageScope scope;
+    ScriptedMessages& messages = *scope.messages;
+    ScriptedView view;
+    std::optional<TMainForm> form;
+
+    void SetUp() override {
+        form.emplace(view, workspace.ProgramPath());
+        form->FormCreate();
+        ASSERT_TRUE(messages.shown.empty());
+    }
+
+    // Store, Not, an entry of a type no plug-in decodes, and an empty one without extension.
+    std::u16string PackSong(const std::string& fileName = "song.pak") {
+        PackedEntry unknown{"c", "bin", bytesOf("\x09\x09"), 5, kUnknownType, 1, {}, kMidJune2008};
+        packArchive(workspace.Path(fileName),
+                    {storeEntry("a", "txt", bytesOf("alpha"), kMidJune2008),
+                     notEntry("b", "dat", {1, 2, 3}, kMidJune2008), unknown,
+                     storeEntry("empty", "", {}, kMidJune2008)});
+        return U16(workspace.Path(fileName));
+    }
+
+    std::vector<std::u16string> Row(int32_t row) const {
+        const auto& cells = form->Grid().RowAt(row);
+        return {cells.begin(), cells.end()};
+    }
+
+    std::vector<int32_t> MarkedRows() const {
+        std::vector<int32_t> rows;
+        for (int32_t row = 1; row < form->Grid().RowCount(); ++row) {
+            if (form->IsRowMarked(row)) rows.push_back(row);
+        }
+        return rows;
+    }
+
+    void RunPopupItem(std::string_view name) {
+        for (const auto& item : brimforge::menus::PopupListEdit()) {
+            for (const auto& child : item.submenu) {
+                if (child.name == name) return brimforge::menus::RunMenuCommand(*form, child);
+            }
+            if (item.name == name) return brimforge::menus::RunMenuCommand(*form, item);
+        }
+        FAIL() << "no pop-up item " << name;
+    }
+};
+
+TEST_F(OpenArchiveTest, ListsEveryEntryInArchiveOrderAndNamesTheArchiveInTheTitle) {
+    const std::u16string path = PackSong();
+    view.archivePaths.push_back(path);
+    brimforge::menus::RunMenuCommand(*form, brimforge::menus::MainMenu()[0].submenu[1]);
+
+    EXPECT_TRUE(messages.shown.empty()) << U8(messages.texts().at(0));
+    ASSERT_EQ(form->GetFileCount(), 4);
+    const std::u16string time = form->Grid().Cell(brimforge::kColumnTime, 1);
+    EXPECT_TRUE(time.starts_with(u"2008-06-15 ")) << U8(time);
+    // Path, name, extension, type, level (as unpack finds it), decoded and stored size, time.
+    const std::vector<std::vector<std::u16string>> rows{
+        {u"", u"a", u"txt", u"無圧縮", u"0", u"5", u"5", time},
+        {u"", u"b", u"dat", u"Not", u"0", u"3", u"3", time},
+        {u"", u"c", u"bin", u"Unknown", std::u16string(text::kLevelPreEncoded), u"5", u"2", time},
+        {u"", u"empty", u"", u"無圧縮", u"0", u"0", u"0", time},
+    };
+    for (int32_t row = 1; row <= 4; ++row) {
+        EXPECT_EQ(Row(row), rows[static_cast<size_t>(row - 1)]) << "row " << row;
+        EXPECT_EQ(form->Grid().Origin(row).archiveEntry, static_cast<uint32_t>(row - 1));
+    }
+    EXPECT_EQ(U8(view.title), "song.pak - brimforge");
+    EXPECT_EQ(view.proposedOutputPath, path) << "the save dialog proposes the opened archive";
+    EXPECT_EQ(view.statusText, u"0% (0/4)");
+    EXPECT_TRUE(MarkedRows().empty());
+    EXPECT_FALSE(form->HasUnbuiltChanges());
+
+    messages.answers.push_back(MessageAnswer::Yes);  // to clear the list, as before
+    form->MenuNewClick();
+    EXPECT_EQ(U8(view.title), "brimforge");
+    EXPECT_FALSE(form->OpenedArchive());
+}
+
+TEST_F(OpenArchiveTest, WhatCannotBeOpenedIsToldAndTheListStaysAsItWas) {
+    const Bytes sound = readFile(U8(PackSong()));
+    const auto damaged = [&](const std::function<void(Bytes&)>& change) {
+        Bytes bytes = sound;
+        change(bytes);
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::optional<Bytes> file;  // nullopt: no file at all
+        std::u16string_view message;
+        const char* faultNamed;  // a piece of the message's first fault
+    };
+    const Case cases[] = {
+        {"no file", std::nullopt, text::kArchiveUnreadable, ""},
+        {"not an archive", bytesOf("Lumbrb and then some"), text::kNotAnArchive, ""},
+        {"empty file", Bytes{}, text::kNotAnArchive, ""},
+        {"truncated", damaged([](Bytes& b) { b.pop_back(); }), text::kArchiveDamaged, "byte"},
+        // Entry a's first stored byte, resealed so that only its own CRC is at fault.
+        {"an entry's CRC", damaged([](Bytes& b) { b[16] ^= 1, reseal(b); }), text::kArchiveDamaged,
+         "entry 1 \"a.txt\""},
+    };
+    const Paths listed{workspace.AddFile("listed/x.txt")};
+    form->WMDropFiles(listed);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.shown.clear();
+        const fs::path file = workspace.Path(std::string("bad/") + c.what + ".pak");
+        fs::create_directories(file.parent_path());
+        if (c.file) writeFile(file, *c.file);
+        EXPECT_FALSE(form->OpenArchive(U16(file)));
+        ASSERT_EQ(messages.shown.size(), 1u);
+        const auto& message = messages.shown[0];
+        EXPECT_TRUE(message.text.starts_with(c.message)) << U8(message.text);
+        EXPECT_NE(U8(message.text).find(c.faultNamed), std::string::npos) << U8(message.text);
+        EXPECT_EQ(message.caption, U16(file));
+        EXPECT_EQ(message.icon, MessageIcon::Error);
+        EXPECT_EQ(form->GetFileCount(), 1);
+        EXPECT_EQ(form->Grid().Cell(brimforge::kColumnFileFullPath, 1), listed[0]);
+        EXPECT_EQ(U8(view.title), "brimforge");
+        EXPECT_FALSE(form->OpenedArchive());
+    }
+}
+
+TEST_F(OpenArchiveTest, EditsMarkWhatTheNextBuildChanges) {
+    const std::u16string replacement = workspace.AddFile("new/a.txt", "replaced");
+    const Paths added{workspace.AddFile("new/d.txt", "added"), workspace.AddFile("new/e.txt")};
+    struct Case {
+        const char* what;
+        std::function<void(OpenArchiveTest&)> edit;
+        std::vector<int32_t> marked;
+        int32_t fileCount;
+    };
+    const Case cases[] = {
+        {"replaced through the dialog",
+         [&](OpenArchiveTest& t) {
+             t.form->SelectRows(2, 2);
+             t.view.replacementPaths.push_back(replacement);
+             t.RunPopupItem("MenuReplace");
+         },
+         {2}, 4},
+        {"a file dropped onto a row",
+         [&](OpenArchiveTest& t) { t.form->WMDropFilesOnRow(Paths{replacement}, 3); }, {3}, 4},
+        {"two files dropped onto a row are added",
+         [&](OpenArchiveTest& t) { t.form->WMDropFilesOnRow(added, 1); }, {5, 6}, 6},
+        {"a level that differs",
+         [&](OpenArchiveTest& t) {
+             t.form->SelectRows(1, 2);
+             t.RunPopupItem("MenuCMPLFast");
+         },
+         {1, 2}, 4},
+        {"the type the rows have already",
+         [&](OpenArchiveTest& t) {
+             t.form->SelectRows(1, 1);
+             t.RunPopupItem("MenuENCTStore");
+         },
+         {}, 4},
+        {"a deleted row",
+         [&](OpenArchiveTest& t) {
+             t.messages.answers.push_back(MessageAnswer::Yes);
+             t.form->SelectRows(2, 2);
+             t.RunPopupItem("MenuDelete");
+         },
+         {}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(form->OpenArchive(PackSong()));
+        messages.shown.clear();
+        c.edit(*this);
+        EXPECT_EQ(MarkedRows(), c.marked);
+        EXPECT_EQ(form->GetFileCount(), c.fileCount);
+        EXPECT_EQ(form->HasUnbuiltChanges(), c.what != std::string("the type the rows have already"));
+        for (const auto& message : messages.shown) {
+            EXPECT_EQ(message.buttons, brimforge::MessageButtons::YesNo) << U8(message.text);
+        }
+    }
+    // A replaced row keeps name, extension, type and level, and shows the file.
+    ASSERT_TRUE(form->OpenArchive(PackSong()));
+    ASSERT_TRUE(form->ReplaceRow(1, replacement));
+    const auto row = Row(1);
+    EXPECT_EQ(row[brimforge::kColumnFileFullPath], replacement);
+    EXPECT_EQ((std::vector<std::u16string>{row.begin() + 1, row.begin() + 5}),
+              (std::vector<std::u16string>{u"a", u"txt", u"無圧縮", u"0"}));
+    EXPECT_EQ(row[brimforge::kColumnDecodedSize], u"8");
+    EXPECT_EQ(row[brimforge::kColumnStoredSize], u"");
+    EXPECT_EQ(form->Grid().Origin(1), (brimforge::RowOrigin{0, true}));
+}
+
+TEST_F(OpenArchiveTest, AReplacementThatCannotBeTakenChangesNothing) {
+    const std::u16string folder = workspace.AddFolder("folder");
+    struct Case {
+        const char* what;
+        std::function<void(OpenArchiveTest&)> attempt;
+        std::u16string_view message;
+    };
+    const Case cases[] = {
+        {"a file that is gone",
+         [](OpenArchiveTest& t) { t.form->ReplaceRow(1, U16(t.workspace.Path("gone.txt"))); },
+         text::kReplacementUnreadable},
+        {"a folder through the dialog",
+         [&](OpenArchiveTest& t) {
+             t.view.replacementPaths.push_back(folder);
+             t.form->MenuReplaceClick();
+         },
+         text::kReplacementUnreadable},
+        {"a folder dropped onto a row",
+         [&](OpenArchiveTest& t) { t.form->WMDropFilesOnRow(Paths{folder}, 1); },
+         text::kReplaceWithFolder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(form->OpenArchive(PackSong()));
+        const auto before = Row(1);
+        messages.shown.clear();
+        c.attempt(*this);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, c.message);
+        EXPECT_EQ(Row(1), before);
+        EXPECT_TRUE(MarkedRows().empty());
+        EXPECT_FALSE(form->HasUnbuiltChanges());
+    }
+}
+
+TEST_F(OpenArchiveTest, OpeningOverUnbuiltChangesAsksWhileTheNewListSettingIsOn) {
+    const std::u16string song = PackSong();
+    const std::u16string other = PackSong("other.pak");
+    struct Case {
+        const char* what;
+        bool confirmSetting;
+        bool changed;
+        std::optional<MessageAnswer> answer;  // nullopt: no question is due
+        bool opens;
+    };
+    const Case cases[] = {
+        {"changes, answered yes", true, true, MessageAnswer::Yes, true},
+        {"changes, answered no", true, true, MessageAnswer::No, false},
+        {"changes, the setting off", false, true, std::nullopt, true},
+        {"nothing changed", true, false, std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        workspace.WriteSettings(c.confirmSetting ? "" : "EnableConfirmNew=0");
+        form->MenuReloadConfigClick();
+        ASSERT_TRUE(form->OpenArchive(song));
+        if (c.changed) form->WMDropFiles(Paths{workspace.AddFile("more/z.txt")});
+        messages.shown.clear();
+        if (c.answer) messages.answers.push_back(*c.answer);
+        view.archivePaths.push_back(other);
+        form->MenuOpenClick();
+        EXPECT_EQ(messages.shown.size(), c.answer ? 1u : 0u);
+        if (c.answer) EXPECT_EQ(messages.shown[0].text, text::kConfirmDiscardChanges);
+        if (!c.opens) view.archivePaths.clear();  // the dialog never came
+        EXPECT_EQ(U8(view.title), c.opens ? "other.pak - brimforge" : "song.pak - brimforge");
+    }
+}
+
+}  // namespace
+}  // namespace lumbra::test
