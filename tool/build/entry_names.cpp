@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "common/archive_format.h"
 #include "common/encode_type_names.h"
+#include "common/entry_name_rule.h"
 #include "common/interface_version_text.h"
 #include "common/path_parts.h"
 #include "platform/file_status.h"
@@ -30,23 +30,13 @@ bool GetFileLastWriteTime(std::u16string_view path, LB_FileTime& time) {
 }
 
 bool EntryNameFits(std::u16string_view name, std::u16string_view ext) {
-    const auto nameBytes = lumbra::platform::toArchiveCodePage(name);
-    const auto extBytes = lumbra::platform::toArchiveCodePage(ext);
-    return nameBytes && extBytes && nameBytes->size() <= lumbra::archive::kNameSize &&
-           extBytes->size() <= lumbra::archive::kExtensionSize;
+    return lumbra::entryNameFits(name, ext);
 }
 
 bool SplitEntryName(std::u16string_view path, std::u16string& name, std::u16string& ext) {
-    const size_t fileStart = lumbra::fileNameStart(path, lumbra::kPathSeparatorsAndDrive);
-    const std::u16string_view filePart = path.substr(fileStart);
-    const size_t dot = filePart.rfind(u'.');
-    if (dot == std::u16string_view::npos) {
-        name = filePart;
-        ext.clear();
-    } else {
-        name = filePart.substr(0, dot);
-        ext = filePart.substr(dot + 1);
-    }
+    lumbra::EntryNameParts parts = lumbra::splitEntryName(path);
+    name = std::move(parts.name);
+    ext = std::move(parts.extension);
     return EntryNameFits(name, ext);
 }
 

@@ -22,12 +22,6 @@ namespace {
 constexpr size_t kListFieldCount = 6;
 constexpr uint32_t kHighestLevel = 5;
 
-std::u16string folded(std::u16string_view text) {
-    std::u16string result(text);
-    std::ranges::transform(result, result.begin(), FoldCase);
-    return result;
-}
-
 // Unloads the plug-ins however the build ends.
 class LoadedPlugins {
 public:
@@ -201,13 +195,13 @@ TBrimforgeSilent::LineVerdict TBrimforgeSilent::ReadListLine(std::u16string_view
     if (static_cast<uint32_t>(record.CompressionLevel) > kHighestLevel) {
         record.CompressionLevel = static_cast<int32_t>(kHighestLevel);
     }
-    acceptedNames_.emplace(std::pair(folded(record.Name), folded(record.Ext)), lineNumber);
+    acceptedNames_.emplace(lumbra::entryNameKey(record.Name, record.Ext), lineNumber);
     return LineVerdict::Accept;
 }
 
 std::optional<size_t> TBrimforgeSilent::LineOfAccepted(std::u16string_view name,
                                                        std::u16string_view ext) const {
-    const auto found = acceptedNames_.find({folded(name), folded(ext)});
+    const auto found = acceptedNames_.find(lumbra::entryNameKey(name, ext));
     if (found == acceptedNames_.end()) return std::nullopt;
     return found->second;
 }

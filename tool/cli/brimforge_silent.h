@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/entry_name_rule.h"
 #include "tool/build/manager_gateway.h"
 
 namespace brimforge {
@@ -63,7 +64,7 @@ private:
     bool iniFileNamed_ = false;
     bool limitQuestionAsked_ = false;
     // Case-folded name and extension of each accepted entry, with its line number.
-    std::map<std::pair<std::u16string, std::u16string>, size_t> acceptedNames_;
+    std::map<lumbra::EntryNameKey, size_t> acceptedNames_;
     // The lines of the list file that name an entry (blank lines do not); nullopt until read.
     std::optional<size_t> listLineCount_;
     bool archiveWritten_ = false;

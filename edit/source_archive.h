@@ -1,0 +1,35 @@
+// The archive an edit starts from, as it was read, and whether it is still that archive.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "lumbra/archive/archive_reader.h"
+#include "lumbra/archive/byte_source.h"
+
+namespace lumbra::edit {
+
+// What the file at a path was when it was read: an edit that copies entries from it refuses
+// to go on once either has changed, rather than copy or replace bytes it never checked.
+struct FileIdentity {
+    uint64_t size = 0;
+    uint64_t lastWriteTime = 0;
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// nullopt when the path names no file that can be opened.
+std::optional<FileIdentity> identityOf(std::u16string_view path);
+
+// An archive as read, borrowed for one edit: the source and the index stay the caller's and
+// must outlive the write. Copied entries are read through `bytes` and must have sound data.
+struct SourceArchive {
+    std::u16string path;
+    archive::ByteSource& bytes;
+    const archive::ArchiveIndex& index;
+    FileIdentity identity;  // taken before the archive was read
+};
+
+}  // namespace lumbra::edit
