@@ -94,6 +94,10 @@ inline constexpr std::u16string_view kMoreFaultsAfter = u" 件の問題があり
 inline constexpr std::u16string_view kReplacementUnreadable =
     u"置換するファイルを読み込めませんでした。";
 inline constexpr std::u16string_view kReplaceWithFolder = u"フォルダーで項目を置換することはできません。";
+inline constexpr std::u16string_view kArchiveChangedSinceOpened =
+    u"開いた後に Lumbra ファイルが変更されています。\r\nLumbra の作成を中止します。";
+inline constexpr std::u16string_view kArchiveTooLarge =
+    u"Lumbra ファイルの大きさが上限を超えます。\r\nLumbra の作成を中止します。";
 inline constexpr std::u16string_view kReplaceDialogTitle = u"置換するファイルを指定してください。";
 inline constexpr std::u16string_view kConfirmDiscardChanges =
     u"変更内容が Lumbra ファイルに保存されていません。\r\n変更を破棄してよろしいですか?";

@@ -7,7 +7,6 @@
 #include "lumbra/entry_decoder.h"
 #include "lumbra/entry_names.h"
 #include "lumbra/manager.h"
-#include "platform/file_status.h"
 #include "platform/text_encoding.h"
 #include "platform/utf16.h"
 
@@ -76,17 +75,11 @@ ArchiveOpening refused(ArchiveOpenFailure failure) {
 
 }  // namespace
 
-std::optional<ArchiveStamp> StampOf(std::u16string_view path) {
-    auto source = archive::FileSource::open(path);
-    const auto time = platform::lastWriteTime(path);
-    if (!source || !time) return std::nullopt;
-    return ArchiveStamp{source->size(), *time};
-}
-
 ArchiveOpening OpenArchiveContents(std::u16string_view path) {
     try {
+        // Taken before the bytes are read, so that a change while they are read is noticed too.
+        const auto stamp = lumbra::edit::identityOf(path);
         auto source = archive::FileSource::open(path);
-        const auto stamp = StampOf(path);
         if (!source || !stamp) return refused(ArchiveOpenFailure::unreadable);
         if (!startsAsArchive(*source)) return refused(ArchiveOpenFailure::notAnArchive);
         archive::ArchiveIndex index = archive::readArchive(*source);

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "edit/source_archive.h"
+
 namespace brimforge {
 
 struct ListedEntry {
@@ -26,11 +28,7 @@ struct ListedEntry {
 
 // What the file looked like when it was opened. A build that copies entries compares it again
 // before it trusts the offsets it read then.
-struct ArchiveStamp {
-    uint64_t size = 0;
-    uint64_t lastWriteTime = 0;
-    friend bool operator==(const ArchiveStamp&, const ArchiveStamp&) = default;
-};
+using ArchiveStamp = lumbra::edit::FileIdentity;
 
 struct ArchiveContents {
     std::u16string path;
@@ -59,8 +57,5 @@ inline constexpr size_t kFaultsShown = 5;
 // Reads the archive with every check `lumbra test` makes, decoding each entry through the loaded
 // plug-ins and looking for its level. An entry of a type that no plug-in decodes is no fault.
 ArchiveOpening OpenArchiveContents(std::u16string_view path);
-
-// The stamp of the file as it is now; nullopt when it is gone.
-std::optional<ArchiveStamp> StampOf(std::u16string_view path);
 
 }  // namespace brimforge

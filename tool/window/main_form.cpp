@@ -17,6 +17,7 @@
 #include "tool/build/entry_names.h"
 #include "tool/messages/messages.h"
 #include "tool/settings/text_compare.h"
+#include "tool/window/archive_rebuild.h"
 #include "tool/window/main_form_layout.h"
 
 namespace brimforge {
@@ -394,6 +395,7 @@ void TMainForm::MenuRunClick() {
         }
         const auto outputPath = view_.AskOutputPath();
         if (!outputPath) return;
+        if (opened_) return RebuildOpenedArchive(*outputPath);
         ResetProgressPosition();
         UpdateProgressText();
         view_.PaintNow();
@@ -420,10 +422,32 @@ void TMainForm::MenuRunClick() {
         if (utils_.BuildArchive(view_.MessageOwner(), lumbra::archive::kKindByte,
                                 lumbra::archive::kFlagByte, records,
                                 &TMainForm::BuildProgressCallback, this, *outputPath)) {
+            unbuiltChanges_ = false;
             ShowMessage(view_.MessageOwner(), text::kBuildCompleted, *outputPath,
                         MessageIcon::Information);
         }
     });
+}
+
+void TMainForm::RebuildOpenedArchive(const std::u16string& outputPath) {
+    ResetProgressPosition();
+    SetProgressTotal(GetFileCount());
+    UpdateProgressText();
+    view_.PaintNow();
+    RebuildOutcome outcome = RebuildArchive(grid_, *opened_, outputPath);
+    if (outcome.failure) {
+        ShowError(RebuildFailureText(*outcome.failure));
+        return;
+    }
+    progressDone_ = progressTotal_;
+    UpdateProgressText();
+    ShowMessage(view_.MessageOwner(), text::kBuildCompleted, outputPath, MessageIcon::Information);
+    // The rows now stand for the new archive, which the next build copies from.
+    if (outcome.written) {
+        ListArchive(std::move(*outcome.written));
+    } else {
+        OpenArchive(outputPath);
+    }
 }
 
 int32_t TMainForm::BuildProgressCallback(void* userData, int32_t /*index*/, int32_t /*count*/) {

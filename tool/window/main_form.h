@@ -120,6 +120,8 @@ private:
     bool MayDropChanges();
     void ListArchive(ArchiveContents contents);
     void ForgetArchive();
+    // The build of a list whose rows come from an opened archive, through the edit core.
+    void RebuildOpenedArchive(const std::u16string& outputPath);
     void ShowOpenFailure(std::u16string_view path, const ArchiveOpening& opening);
     // The status line after the list changed: 0% of the new count.
     void ShowListCount();

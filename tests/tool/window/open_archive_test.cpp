@@ -292,5 +292,143 @@ TEST_F(OpenArchiveTest, OpeningOverUnbuiltChangesAsksWhileTheNewListSettingIsOn)
     }
 }
 
+
+// ---- Building an opened archive again --------------------------------------------------------
+
+class RebuildTest : public OpenArchiveTest {
+public:
+    // Files the window packs itself, so that every edit has a reference: the same files,
+    // changed the same way, built from scratch.
+    Paths sources;
+    std::u16string song;
+
+    void SetUp() override {
+        OpenArchiveTest::SetUp();
+        sources = {workspace.AddFile("in/a.txt", "alpha"), workspace.AddFile("in/b.txt", "bravo"),
+                   workspace.AddFile("in/c.dat", "charlie")};
+        song = BuildFromFiles(sources, "song.pak");
+    }
+
+    // A fresh list of the files, with the edit made on it, built to fileName.
+    std::u16string BuildFromFiles(const Paths& files, const std::string& fileName,
+                                  const std::function<void(TMainForm&)>& edit = {}) {
+        ScriptedView freshView;
+        TMainForm fresh(freshView, workspace.ProgramPath());
+        fresh.FormCreate();
+        fresh.WMDropFiles(files);
+        if (edit) edit(fresh);
+        const std::u16string out = U16(workspace.Path(fileName));
+        freshView.outputPaths.push_back(out);
+        fresh.MenuRunClick();
+        messages.shown.clear();
+        return out;
+    }
+
+    void Build(const std::u16string& out) {
+        view.outputPaths.push_back(out);
+        form->MenuRunClick();
+    }
+};
+
+TEST_F(RebuildTest, AnUnchangedListWritesTheOpenedArchiveAgainByteForByteAndOverItself) {
+    // An entry of a type no plug-in knows is copied as well.
+    const std::u16string packed = PackSong("packed.pak");
+    for (const std::u16string& archive : {song, packed}) {
+        SCOPED_TRACE(U8(archive));
+        const Bytes before = readFile(U8(archive));
+        ASSERT_TRUE(form->OpenArchive(archive));
+        messages.shown.clear();
+        Build(archive);
+        ASSERT_EQ(messages.shown.size(), 1u) << U8(messages.texts().back());
+        EXPECT_EQ(messages.shown[0].text, text::kBuildCompleted);
+        EXPECT_EQ(readFile(U8(archive)), before);
+        EXPECT_EQ(form->OpenedArchive()->path, archive);
+        EXPECT_FALSE(form->HasUnbuiltChanges());
+    }
+}
+
+TEST_F(RebuildTest, EachEditGivesWhatAFreshBuildOfTheEditedFilesGives) {
+    const std::u16string replacement = workspace.AddFile("new/b.txt", "a new bravo, longer");
+    const std::u16string added = workspace.AddFile("new/d.txt", "delta");
+    struct Case {
+        const char* what;
+        std::function<void(TMainForm&)> edit;
+        Paths referenceFiles;  // the files a fresh list is built from
+        bool editTheReferenceToo;
+    };
+    const Case cases[] = {
+        {"replace", [&](TMainForm& f) { f.ReplaceRow(2, replacement); },
+         {sources[0], replacement, sources[2]}, false},
+        {"delete",
+         [&](TMainForm& f) {
+             f.SelectRows(1, 1);
+             messages.answers.push_back(MessageAnswer::Yes);
+             f.MenuDeleteClick();
+         },
+         {sources[1], sources[2]}, false},
+        {"add", [&](TMainForm& f) { f.WMDropFiles(Paths{added}); }, {sources[0], sources[1], sources[2], added}, false},
+        {"another type",
+         [&](TMainForm& f) {
+             f.SelectRows(1, 3);
+             f.MenuENCTChangeClick(3);
+         },
+         sources, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes songBytes = readFile(U8(song));
+        ASSERT_TRUE(form->OpenArchive(song));
+        const std::u16string reference =
+            BuildFromFiles(c.referenceFiles, std::string("reference-") + c.what + ".pak",
+                           c.editTheReferenceToo ? c.edit : std::function<void(TMainForm&)>{});
+        c.edit(*form);
+        const std::u16string out = U16(workspace.Path(std::string("edited-") + c.what + ".pak"));
+        Build(out);
+        ASSERT_FALSE(messages.shown.empty());
+        EXPECT_EQ(messages.shown.back().text, text::kBuildCompleted);
+        EXPECT_EQ(readFile(U8(out)), readFile(U8(reference)));
+        EXPECT_EQ(readFile(U8(song)), songBytes) << "the source stays";
+        for (const auto& file : fs::directory_iterator(workspace.Root())) {
+            EXPECT_FALSE(file.path().extension() == ".d") << "decoded entries left behind: " << file.path();
+        }
+        // The list now shows the new archive, nothing marked.
+        EXPECT_EQ(form->OpenedArchive()->path, out);
+        EXPECT_TRUE(MarkedRows().empty());
+        EXPECT_EQ(view.proposedOutputPath, out);
+    }
+}
+
+TEST_F(RebuildTest, AnArchiveChangedBehindTheWindowsBackIsRefusedAndNothingIsWritten) {
+    const fs::path songPath = U8(song);
+    const Bytes original = readFile(songPath);
+    const std::function<void()> changes[] = {
+        // Another archive in its place, of another length.
+        [&] { BuildFromFiles({sources[0]}, "song.pak"); },
+        // The same length, another time.
+        [&] {
+            writeFile(songPath, original);
+            fs::last_write_time(songPath, fs::last_write_time(songPath) - std::chrono::hours(1));
+        },
+        [&] { fs::remove(songPath); },
+    };
+    for (const auto& change : changes) {
+        writeFile(songPath, original);
+        ASSERT_TRUE(form->OpenArchive(song));
+        form->ReplaceRow(1, sources[1]);  // an edit, so that the build encodes something too
+        change();
+        const Bytes changed = fs::exists(songPath) ? readFile(songPath) : Bytes{};
+        messages.shown.clear();
+        for (const std::u16string& out : {song, U16(workspace.Path("other.pak"))}) {
+            Build(out);
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_EQ(messages.shown[0].text, text::kArchiveChangedSinceOpened);
+            messages.shown.clear();
+        }
+        EXPECT_FALSE(fs::exists(workspace.Path("other.pak")));
+        EXPECT_EQ(fs::exists(songPath) ? readFile(songPath) : Bytes{}, changed);
+        EXPECT_TRUE(form->HasUnbuiltChanges());
+    }
+}
+
 }  // namespace
 }  // namespace lumbra::test
