@@ -17,6 +17,7 @@
 #include "platform/utf16.h"
 #include "tool/build/entry_names.h"
 #include "tool/messages/messages.h"
+#include "tool/window/opened_source.h"
 
 namespace brimforge {
 namespace {
@@ -53,7 +54,7 @@ public:
             if (platform::createDirectories(path_)) return std::nullopt;
             created_ = true;
         }
-        std::u16string path = path_ + u'/' + platform::utf8ToUtf16(std::to_string(index));
+        std::u16string path = path_ + platform::kPreferredSeparator + platform::utf8ToUtf16(std::to_string(index));
         auto file = platform::ReplacingFile::create(path);
         if (!file || !file->write(bytes) || !file->setLastWriteTime(lastWriteTime) ||
             !file->finishWriting(platform::ReplacingFile::Durability::notAwaited) || !file->commit()) {
@@ -71,27 +72,6 @@ struct RowPlan {
     edit::EditPlan plan;
     std::vector<std::optional<int32_t>> levels;  // each entry's level, as the list shows it next
 };
-
-// Reads the opened archive again, refusing it when it is no longer the file that was opened.
-struct ReopenedSource {
-    archive::FileSource source;
-    archive::ArchiveIndex index;
-};
-
-std::variant<ReopenedSource, EditFailure> reopen(const ArchiveContents& opened) {
-    const EditFailure changed{EditFailureKind::sourceChanged, std::nullopt, opened.path};
-    if (edit::identityOf(opened.path) != opened.stamp) return changed;
-    auto source = archive::FileSource::open(opened.path);
-    if (!source) return EditFailure{EditFailureKind::sourceUnreadable, std::nullopt, opened.path};
-    try {
-        archive::ArchiveIndex index = archive::readArchive(*source);
-        const bool readable = index.sound() || index.soundButForItsHeaderBytes();
-        if (!readable || index.entries.size() != opened.entries.size()) return changed;
-        return ReopenedSource{std::move(*source), std::move(index)};
-    } catch (const archive::ReadError&) {
-        return EditFailure{EditFailureKind::sourceUnreadable, std::nullopt, opened.path};
-    }
-}
 
 // An entry whose type or level changed: its contents, decoded from the opened archive.
 std::variant<std::u16string, EditFailureKind> writeDecoded(ReopenedSource& source,
@@ -179,7 +159,7 @@ std::optional<ArchiveContents> readBack(std::u16string_view path,
 RebuildOutcome RebuildArchive(const FileListGrid& grid, const ArchiveContents& opened,
                               std::u16string_view outputPath) {
     const std::u16string output = platform::absolutePath(outputPath);
-    auto reopened = reopen(opened);
+    auto reopened = ReopenSource(opened);
     if (auto* failure = std::get_if<EditFailure>(&reopened)) return {std::move(*failure), {}};
     ReopenedSource& source = std::get<ReopenedSource>(reopened);
     DecodedEntryFolder decoded(output);

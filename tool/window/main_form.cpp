@@ -1,6 +1,9 @@
 #include "tool/window/main_form.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <numeric>
+#include <system_error>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -13,11 +16,13 @@
 #include "platform/file_status.h"
 #include "platform/path_resolution.h"
 #include "platform/readable_file.h"
+#include "platform/replacing_file.h"
 #include "platform/utf16.h"
 #include "tool/build/entry_names.h"
 #include "tool/messages/messages.h"
 #include "tool/settings/text_compare.h"
 #include "tool/window/archive_rebuild.h"
+#include "tool/window/entry_extraction.h"
 #include "tool/window/main_form_layout.h"
 
 namespace brimforge {
@@ -73,6 +78,8 @@ TMainForm::TMainForm(TMainFormView& view, std::u16string_view programPath,
       manager_(manager),
       settingsPath_(SettingsPathOfProgram(programPath)),
       utils_(manager) {}
+
+TMainForm::~TMainForm() { RemoveDragFolder(); }
 
 template <typename Command>
 void TMainForm::RunCommand(Command&& command) {
@@ -311,6 +318,61 @@ bool TMainForm::ReplaceRow(int32_t row, std::u16string_view path) {
     unbuiltChanges_ = true;
     view_.ListChanged();
     return true;
+}
+
+void TMainForm::MenuExtractClick(int32_t tag) {
+    RunCommand([&] {
+        if (IsListEmpty()) return;
+        const RowRange range = tag == 0 ? RowRange{1, grid_.RowCount() - 1} : grid_.Selection();
+        std::vector<int32_t> rows(static_cast<size_t>(range.bottom - range.top + 1));
+        std::iota(rows.begin(), rows.end(), range.top);
+        if (const auto folder = view_.AskExtractFolder()) ExtractInto(rows, *folder, true);
+    });
+}
+
+std::vector<std::u16string> TMainForm::ExtractSelectionForDrag() {
+    std::vector<std::u16string> written;
+    RunCommand([&] {
+        RemoveDragFolder();
+        if (IsListEmpty()) return;
+        // A folder of its own for every drag: the files keep their entries' names, and the
+        // place a file manager copies them from holds nothing else.
+        const auto folder = std::filesystem::temp_directory_path() /
+                            ("brimforge-drag" + platform::temporaryFileSuffix());
+        std::filesystem::create_directories(folder);
+        dragFolder_ = folder.u16string();
+        const RowRange range = grid_.Selection();
+        std::vector<int32_t> rows(static_cast<size_t>(range.bottom - range.top + 1));
+        std::iota(rows.begin(), rows.end(), range.top);
+        written = ExtractInto(rows, dragFolder_, false);
+    });
+    return written;
+}
+
+void TMainForm::RemoveDragFolder() {
+    if (dragFolder_.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(dragFolder_), ignored);
+    dragFolder_.clear();
+}
+
+std::vector<std::u16string> TMainForm::ExtractInto(std::span<const int32_t> rows,
+                                                   std::u16string_view folder, bool tellSuccess) {
+    const ExtractionResult result =
+        ExtractRows(grid_, opened_, rows, folder, [&](const std::u16string& path) {
+            return ShowMessage(view_.MessageOwner(), text::kConfirmReplaceFile, path,
+                               MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::Yes;
+        });
+    if (result.failure) {
+        ShowError(RebuildFailureText(*result.failure));
+    } else if (!result.problems.empty()) {
+        std::u16string message(text::kExtractIncomplete);
+        for (const std::u16string& problem : result.problems) message += u"\r\n" + problem;
+        ShowMessage(view_.MessageOwner(), message, folder, MessageIcon::Warning);
+    } else if (tellSuccess) {
+        ShowMessage(view_.MessageOwner(), text::kExtractCompleted, folder, MessageIcon::Information);
+    }
+    return result.written;
 }
 
 bool TMainForm::IsRowMarked(int32_t row) const {

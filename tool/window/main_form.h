@@ -25,6 +25,7 @@ public:
               const LumbraManagerFunctions& manager = LinkedLumbraManager());
     TMainForm(const TMainForm&) = delete;
     TMainForm& operator=(const TMainForm&) = delete;
+    ~TMainForm();
 
     // Writes the header, reads the settings, loads the plug-ins and starts taking drops; every
     // failure is told in a message and the window opens all the same. A settings file that
@@ -85,6 +86,11 @@ public:
     void MenuNewClick();
     void MenuOpenClick();
     void MenuReplaceClick();
+    // tag 0: every row; otherwise the selected rows.
+    void MenuExtractClick(int32_t tag);
+    // For a drag out of the window: the selected rows written into a folder of their own,
+    // which the next drag or the form's end removes. The files written, in row order.
+    std::vector<std::u16string> ExtractSelectionForDrag();
     void MenuRunClick();
     // Asks the view to close the window; the close then goes through CloseQuery.
     void MenuExitClick();
@@ -122,6 +128,10 @@ private:
     void ForgetArchive();
     // The build of a list whose rows come from an opened archive, through the edit core.
     void RebuildOpenedArchive(const std::u16string& outputPath);
+    // Writes the rows into the folder and tells what could not be written; the files written.
+    std::vector<std::u16string> ExtractInto(std::span<const int32_t> rows, std::u16string_view folder,
+                                            bool tellSuccess);
+    void RemoveDragFolder();
     void ShowOpenFailure(std::u16string_view path, const ArchiveOpening& opening);
     // The status line after the list changed: 0% of the new count.
     void ShowListCount();
@@ -141,6 +151,7 @@ private:
     std::u16string statusText_;
     std::optional<ArchiveContents> opened_;
     bool unbuiltChanges_ = false;
+    std::u16string dragFolder_;  // the files of the last drag out, if any
 };
 
 }  // namespace brimforge

@@ -32,6 +32,9 @@ public:
     // The open dialog for the file that replaces an entry's contents.
     virtual std::optional<std::u16string> AskReplacementPath() = 0;
 
+    // The folder dialog for an extraction: the folder chosen, or nullopt when cancelled.
+    virtual std::optional<std::u16string> AskExtractFolder() = 0;
+
     // The save dialog proposes this path next, as if the user had chosen it last.
     virtual void ProposeOutputPath(std::u16string_view path) = 0;
 

@@ -24,6 +24,7 @@ constexpr MenuItem submenu(std::string_view name, std::u16string_view caption,
 constexpr std::array kFileItems{
     command("MenuNew", u"新規作成(&N)", Command::New, 0, Shortcut::CtrlN),
     command("MenuOpen", u"開く(&O)...", Command::Open, 0, Shortcut::CtrlO),
+    command("MenuExtract", u"展開(&E)...", Command::Extract, 0),
     separator("MenuN1"),
     command("MenuRun", u"圧縮開始(&R)", Command::Run, 0, Shortcut::CtrlR),
     separator("MenuN2"),
@@ -65,6 +66,7 @@ constexpr std::array kPopupListEdit{
     submenu("MenuCMPLSelect", u"圧縮レベルの選択(&C)", kCompressionLevelItems),
     separator("MenuN3"),
     command("MenuReplace", u"置換(&P)...", Command::Replace),
+    command("MenuExtractSelection", u"展開(&E)...", Command::Extract, 1),
     command("MenuDelete", u"削除(&D)", Command::Delete, 0, Shortcut::Delete),
 };
 
@@ -87,6 +89,7 @@ void RunMenuCommand(TMainForm& form, const MenuItem& item) {
         case Command::ChangeCompressionLevel: return form.MenuCMPLChangeClick(item.tag);
         case Command::Delete: return form.MenuDeleteClick();
         case Command::Replace: return form.MenuReplaceClick();
+        case Command::Extract: return form.MenuExtractClick(item.tag);
     }
 }
 

@@ -24,6 +24,7 @@ enum class Command {
     ChangeCompressionLevel,  // to the item's tag
     Delete,
     Replace,
+    Extract,  // tag 0: every row; 1: the selected rows
 };
 
 enum class Shortcut { None, CtrlN, CtrlO, CtrlR, AltF4, Delete };

@@ -430,5 +430,59 @@ TEST_F(RebuildTest, AnArchiveChangedBehindTheWindowsBackIsRefusedAndNothingIsWri
     }
 }
 
+
+// ---- Extraction ------------------------------------------------------------------------------
+
+TEST_F(OpenArchiveTest, ExtractKeepsToTheFolderRefusesClashesAndReplacesOnlyWhenAllowed) {
+    packArchive(workspace.Path("names.pak"),
+                {storeEntry("a", "txt", bytesOf("alpha")), storeEntry("A", "TXT", bytesOf("clash")),
+                 storeEntry("CON", "txt", bytesOf("device")), storeEntry("b", "dat", bytesOf("new b"))});
+    ASSERT_TRUE(form->OpenArchive(U16(workspace.Path("names.pak"))));
+    for (const MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
+        const bool replace = answer == MessageAnswer::Yes;
+        SCOPED_TRACE(replace ? "replace" : "keep");
+        const fs::path folder = workspace.Path(replace ? "out-replace" : "out-keep");
+        fs::create_directories(folder);
+        writeFile(folder / "b.dat", "old b");
+        messages.shown.clear();
+        messages.answers.push_back(answer);
+        view.extractFolders.push_back(U16(folder));
+        brimforge::menus::RunMenuCommand(*form, brimforge::menus::MainMenu()[0].submenu[2]);
+
+        ASSERT_EQ(messages.shown.size(), 2u);
+        EXPECT_EQ(messages.shown[0].text, text::kConfirmReplaceFile);
+        EXPECT_EQ(messages.shown[0].caption, U16(folder / "b.dat"));
+        const std::u16string& report = messages.shown[1].text;
+        EXPECT_TRUE(report.starts_with(text::kExtractIncomplete));
+        EXPECT_NE(report.find(u"A.TXT: " + std::u16string(text::kExtractNameTaken)), std::u16string::npos);
+        EXPECT_NE(report.find(u"CON.txt: " + std::u16string(text::kExtractNameRefused)), std::u16string::npos);
+        EXPECT_EQ(report.find(u"b.dat: ") != std::u16string::npos, !replace);
+        EXPECT_EQ(readFile(folder / "a.txt"), bytesOf("alpha"));
+        EXPECT_EQ(readFile(folder / "b.dat"), bytesOf(replace ? "new b" : "old b"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+    }
+}
+
+TEST_F(OpenArchiveTest, ADragOutWritesTheSelectionIntoAFolderOfItsOwnThatTheNextDragRemoves) {
+    ASSERT_TRUE(form->OpenArchive(PackSong()));
+    const std::u16string replacement = workspace.AddFile("new/x.bin", "replaced");
+    ASSERT_TRUE(form->ReplaceRow(2, replacement));
+    form->SelectRows(1, 2);
+    const Paths first = form->ExtractSelectionForDrag();
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(fs::path(U8(first[0])).filename(), "a.txt");
+    EXPECT_EQ(readFile(U8(first[0])), bytesOf("alpha"));
+    EXPECT_EQ(readFile(U8(first[1])), bytesOf("replaced")) << "what the next build would hold";
+    form->SelectRows(4, 4);
+    const Paths second = form->ExtractSelectionForDrag();
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(fs::path(U8(second[0])).filename(), "empty");
+    EXPECT_FALSE(fs::exists(fs::path(U8(first[0])).parent_path()));
+    const fs::path last = fs::path(U8(second[0])).parent_path();
+    form.reset();
+    EXPECT_FALSE(fs::exists(last)) << "the form's end removes the last drag's files";
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 }  // namespace
 }  // namespace lumbra::test

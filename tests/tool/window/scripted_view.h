@@ -18,6 +18,7 @@ public:
     std::deque<std::optional<std::u16string>> outputPaths;  // nullopt: the user cancels
     std::deque<std::optional<std::u16string>> archivePaths;  // the open dialog's answers
     std::deque<std::optional<std::u16string>> replacementPaths;
+    std::deque<std::optional<std::u16string>> extractFolders;
     std::u16string proposedOutputPath;
     std::u16string title;
     int saveDialogs = 0;
@@ -37,6 +38,9 @@ public:
     std::optional<std::u16string> AskArchivePath() override { return Answer(archivePaths, "an open dialog"); }
     std::optional<std::u16string> AskReplacementPath() override {
         return Answer(replacementPaths, "a replacement dialog");
+    }
+    std::optional<std::u16string> AskExtractFolder() override {
+        return Answer(extractFolders, "a folder dialog");
     }
     void ProposeOutputPath(std::u16string_view path) override { proposedOutputPath = path; }
     void ShowTitle(std::u16string_view text) override { title = text; }

@@ -85,6 +85,9 @@ void MainWindow::CreateGrid() {
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::ContiguousSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setDragEnabled(true);
+    grid_->setDragDropMode(QAbstractItemView::DragOnly);
+    grid_->setDefaultDropAction(Qt::CopyAction);
     grid_->setShowGrid(true);
     grid_->setWordWrap(false);
     // The columns are as narrow as the window has always had them (24 pixels for a 3-byte
@@ -214,6 +217,11 @@ void MainWindow::CreateOpenDialogs() {
     replaceDialog_->setObjectName(QStringLiteral("ReplaceDialog"));
     replaceDialog_->setAcceptMode(QFileDialog::AcceptOpen);
     replaceDialog_->setFileMode(QFileDialog::ExistingFile);
+    extractDialog_ = new QFileDialog(this, ToQString(text::kExtractDialogTitle));
+    extractDialog_->setObjectName(QStringLiteral("ExtractDialog"));
+    extractDialog_->setAcceptMode(QFileDialog::AcceptOpen);
+    extractDialog_->setFileMode(QFileDialog::Directory);
+    extractDialog_->setOption(QFileDialog::ShowDirsOnly, true);
 }
 
 // ---- TMainFormView -------------------------------------------------------------------------
@@ -234,6 +242,8 @@ std::optional<std::u16string> MainWindow::AskOutputPath() {
 std::optional<std::u16string> MainWindow::AskArchivePath() { return chosenPath(*openDialog_); }
 
 std::optional<std::u16string> MainWindow::AskReplacementPath() { return chosenPath(*replaceDialog_); }
+
+std::optional<std::u16string> MainWindow::AskExtractFolder() { return chosenPath(*extractDialog_); }
 
 void MainWindow::ProposeOutputPath(std::u16string_view path) {
     lastOutputPath_ = QDir::fromNativeSeparators(ToQString(path));
@@ -299,17 +309,22 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
 }
 
+// Rows dragged out of the grid and let go over the window itself would come back as files.
+bool MainWindow::IsOwnDrag(const QDropEvent& event) const {
+    return event.source() != nullptr && event.source() == grid_;
+}
+
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (droppedPaths(event->mimeData()).empty() || !acceptAsCopy(*event)) event->ignore();
+    if (IsOwnDrag(*event) || droppedPaths(event->mimeData()).empty() || !acceptAsCopy(*event)) event->ignore();
 }
 
 void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
-    if (droppedPaths(event->mimeData()).empty() || !acceptAsCopy(*event)) event->ignore();
+    if (IsOwnDrag(*event) || droppedPaths(event->mimeData()).empty() || !acceptAsCopy(*event)) event->ignore();
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
     std::vector<std::u16string> paths = droppedPaths(event->mimeData());
-    if (paths.empty() || !acceptAsCopy(*event)) {
+    if (IsOwnDrag(*event) || paths.empty() || !acceptAsCopy(*event)) {
         event->ignore();
         return;
     }

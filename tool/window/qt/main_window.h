@@ -17,6 +17,7 @@
 class QFileDialog;
 class QLabel;
 class QMenu;
+class QDropEvent;
 class QTableView;
 
 namespace brimforge::qt {
@@ -52,6 +53,7 @@ private:
     std::optional<std::u16string> AskOutputPath() override;
     std::optional<std::u16string> AskArchivePath() override;
     std::optional<std::u16string> AskReplacementPath() override;
+    std::optional<std::u16string> AskExtractFolder() override;
     void ProposeOutputPath(std::u16string_view path) override;
     void ShowTitle(std::u16string_view title) override;
     void ShowStatusText(std::u16string_view text) override;
@@ -67,6 +69,7 @@ private:
     void CreateOpenDialogs();
     // The data row under a point of the window, or 0 where there is none.
     int32_t RowAt(const QPoint& windowPoint) const;
+    bool IsOwnDrag(const QDropEvent& event) const;
     // Adds the items to the menu; a command's shortcut works while shortcutScope has the focus.
     void AddMenuItems(QMenu& menu, std::span<const menus::MenuItem> items, QWidget& shortcutScope);
     // The form's selection onto the grid, and the user's selection into the form.
@@ -80,6 +83,7 @@ private:
     QFileDialog* saveDialog_ = nullptr;
     QFileDialog* openDialog_ = nullptr;
     QFileDialog* replaceDialog_ = nullptr;
+    QFileDialog* extractDialog_ = nullptr;
     QString lastOutputPath_;
     bool showingFormSelection_ = false;
 };
