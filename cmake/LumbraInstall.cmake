@@ -24,6 +24,13 @@ install(TARGETS LumbraManager EXPORT LumbraTargets
     NAMELINK_COMPONENT Development
   # The Windows import library is for callers that link the manager; the shipped layout has none.
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development EXCLUDE_FROM_ALL)
+# The reader library: the shared one beside the manager (and in the Windows zips), the static
+# one for games that link it into themselves.
+install(TARGETS LumbraReader EXPORT LumbraTargets
+  RUNTIME DESTINATION ${LUMBRA_INSTALL_BINDIR} COMPONENT Runtime
+  LIBRARY DESTINATION ${LUMBRA_INSTALL_LIBDIR} COMPONENT Runtime
+    NAMELINK_COMPONENT Development
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development EXCLUDE_FROM_ALL)
 install(TARGETS ${LUMBRA_CODEC_PLUGINS}
   LIBRARY DESTINATION ${LUMBRA_INSTALL_PLUGINDIR} COMPONENT Runtime)
 
@@ -62,10 +69,18 @@ add_custom_target(lumbra_man_pages ALL DEPENDS ${man_pages})
 install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Runtime)
 
 # The headers and the CMake package: find_package(Lumbra) gives Lumbra::Manager (callers of the
-# manager) and Lumbra::PluginSDK with lumbra_add_codec_plugin() (plug-in authors).
+# manager), Lumbra::Reader and Lumbra::ReaderStatic (programs that read archives) and
+# Lumbra::PluginSDK with lumbra_add_codec_plugin() (plug-in authors).
 set_target_properties(LumbraManager PROPERTIES EXPORT_NAME Manager)
 target_include_directories(LumbraManager INTERFACE
   $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+set_target_properties(LumbraReader PROPERTIES EXPORT_NAME Reader)
+set_target_properties(LumbraReaderStatic PROPERTIES EXPORT_NAME ReaderStatic)
+foreach(reader LumbraReader LumbraReaderStatic)
+  target_include_directories(${reader} INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+endforeach()
+install(TARGETS LumbraReaderStatic EXPORT LumbraTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
 add_library(lumbra_plugin_sdk INTERFACE)
 set_target_properties(lumbra_plugin_sdk PROPERTIES EXPORT_NAME PluginSDK)
 target_include_directories(lumbra_plugin_sdk INTERFACE
@@ -79,6 +94,7 @@ install(FILES
     ${PROJECT_SOURCE_DIR}/include/lumbra/abi.h
     ${PROJECT_SOURCE_DIR}/include/lumbra/manager.h
     ${PROJECT_SOURCE_DIR}/include/lumbra/plugin.h
+    ${PROJECT_SOURCE_DIR}/include/lumbra/reader.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/lumbra COMPONENT Development)
 
 include(CMakePackageConfigHelpers)

@@ -40,16 +40,19 @@ set(CPACK_DEBIAN_RUNTIME_DESCRIPTION
 brimforge builds Lumbra archives (pak files) from files dropped onto its
 window or named in a list file, each entry stored as is or encoded by a
 codec plug-in (Store, Not, Quenza). lumbra lists the plug-ins and lists,
-tests and extracts archives.")
+tests and extracts archives. libLumbraReader lets other programs, games
+above all, read the archives.")
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME lumbra-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "lumbra (= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
-  "headers and CMake package for writing Lumbra codec plug-ins
-The C headers of the Lumbra manager library and of the codec plug-in
-interface, and the CMake package (find_package(Lumbra)) with the targets
-Lumbra::Manager and Lumbra::PluginSDK, for building codec plug-ins and
-other callers of the manager.")
+  "headers and CMake package for Lumbra plug-ins and archive readers
+The C headers of the Lumbra manager library, of the codec plug-in
+interface and of the reader library, the static reader library, and the
+CMake package (find_package(Lumbra)) with the targets Lumbra::Manager,
+Lumbra::Reader, Lumbra::ReaderStatic and Lumbra::PluginSDK, for building
+codec plug-ins, programs that read archives and other callers of the
+manager.")
 
 # What Debian asks of every package: its copyright, its changelog, and the reasons for the
 # checks it does not meet. Only the package build installs them.

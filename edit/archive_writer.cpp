@@ -31,7 +31,8 @@ bool dataAreaFits(const std::vector<PreparedEntry>& entries) {
 
 EditFailure failureOf(const EditPlan& plan, const SourceArchive* source,
                       const PreparationFailure& failure) {
-    const PlannedEntry& planned = plan.entries[failure.entry];
+    if (!failure.entry) return {failure.kind, std::nullopt, {}};
+    const PlannedEntry& planned = plan.entries[*failure.entry];
     std::u16string path;
     if (const auto* file = std::get_if<FileEntry>(&planned.origin)) {
         path = file->path;
@@ -69,7 +70,7 @@ std::optional<EditFailure> writeEditedArchive(const EditPlan& plan, const Source
     if (const auto* failure = std::get_if<PreparationFailure>(&prepared)) {
         return failureOf(plan, source, *failure);
     }
-    const auto& entries = std::get<std::vector<PreparedEntry>>(prepared);
+    const auto& entries = std::get<PreparedEdit>(prepared).entries;
     if (!dataAreaFits(entries)) {
         return EditFailure{EditFailureKind::archiveTooLarge, std::nullopt, output};
     }

@@ -37,18 +37,18 @@ std::optional<EditFailureKind> encode(const FileEntry& file, const archive::Byte
         return EditFailureKind::maximumLengthFailed;
     }
     try {
-        entry.stored.resize(capacity);
+        entry.owned.resize(capacity);
     } catch (const std::bad_alloc&) {
         return EditFailureKind::outOfMemory;
     }
     uint32_t length = capacity;
     // A length beyond the capacity would mean the plug-in wrote past the buffer it was given.
     if (LBA_Encode(LBA_ANY_PLUGIN, file.encodeType, file.level, contents.data(), decodedSize,
-                   entry.stored.data(), &length, nullptr, 0) == 0 ||
+                   entry.owned.data(), &length, nullptr, 0) == 0 ||
         length > capacity) {
         return EditFailureKind::encodeFailed;
     }
-    entry.stored.resize(length);
+    entry.owned.resize(length);
     entry.decodedSize = decodedSize;
     return std::nullopt;
 }
@@ -60,7 +60,7 @@ std::optional<EditFailureKind> takePreEncoded(const FileEntry& file, archive::By
                              static_cast<uint32_t>(contents.size()), &decodedSize) == 0) {
         return EditFailureKind::decodedLengthFailed;
     }
-    entry.stored = std::move(contents);
+    entry.owned = std::move(contents);
     entry.decodedSize = decodedSize;
     return std::nullopt;
 }
@@ -79,6 +79,7 @@ Prepared prepareFile(const FileEntry& file) {
     const auto failure = file.preEncoded ? takePreEncoded(file, std::move(bytes), entry)
                                          : encode(file, bytes, entry);
     if (failure) return *failure;
+    entry.stored = entry.owned;
     // The tool records a CRC whenever its hash slot starts one, which it always does.
     entry.crcFlag = 1;
     entry.crc = crc16(entry.stored);
@@ -89,21 +90,27 @@ Prepared prepareFile(const FileEntry& file) {
     return entry;
 }
 
-Prepared prepareCopy(const SourceArchive& source, const CopiedEntry& copy) {
+size_t storedSizeOf(const SourceArchive& source, const CopiedEntry& copy) {
     const auto& entries = source.index.entries;
-    if (copy.sourceIndex >= entries.size() || !entries[copy.sourceIndex].dataSound) {
+    return copy.sourceIndex < entries.size() ? entries[copy.sourceIndex].storedSize : 0;
+}
+
+Prepared prepareCopy(const SourceArchive& source, const CopiedEntry& copy,
+                     std::span<std::byte> room) {
+    const auto& entries = source.index.entries;
+    if (copy.sourceIndex >= entries.size() || !entries[copy.sourceIndex].dataSound ||
+        room.size() != entries[copy.sourceIndex].storedSize) {
         return EditFailureKind::sourceDamaged;
     }
     const archive::ArchiveEntry& record = entries[copy.sourceIndex];
-    PreparedEntry entry;
     try {
-        archive::readStoredBytes(source.bytes, record, entry.stored);
+        source.bytes.read(record.dataFileOffset(), room);
     } catch (const archive::ReadError&) {
         return EditFailureKind::sourceUnreadable;
-    } catch (const std::bad_alloc&) {
-        return EditFailureKind::outOfMemory;
     }
-    if (record.hasCrc() && crc16(entry.stored) != record.crc) return EditFailureKind::sourceChanged;
+    if (record.hasCrc() && crc16(room) != record.crc) return EditFailureKind::sourceChanged;
+    PreparedEntry entry;
+    entry.stored = room;
     entry.decodedSize = record.decodedSize;
     entry.encodeType = record.encodeType;
     entry.crcFlag = record.crcFlag;

@@ -3,18 +3,23 @@
 // the packer and the manager's hash slots are left to the writer's thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <variant>
 
 #include "edit/edit_failure.h"
 #include "edit/edit_plan.h"
 #include "edit/source_archive.h"
-#include "lumbra/archive/byte_buffer.h"
+#include "reader/byte_buffer.h"
 
 namespace lumbra::edit {
 
 struct PreparedEntry {
-    archive::ByteBuffer stored;  // exactly the stored bytes
+    // The stored bytes of a file entry; a copy's lie in the block its caller gave.
+    archive::ByteBuffer owned;
+    // Exactly the stored bytes: in owned (whose memory a move keeps) or in the caller's block.
+    std::span<const std::byte> stored;
     uint32_t decodedSize = 0;
     int32_t encodeType = 0;
     int32_t crcFlag = 0;
@@ -27,9 +32,16 @@ struct PreparedEntry {
 // the CRC-16 of the stored bytes recorded with flag 1, and the file's last-write time.
 std::variant<PreparedEntry, EditFailureKind> prepareFile(const FileEntry& file);
 
-// An entry of the source with its stored bytes read again and checked against its CRC, so
-// that an archive changed since it was read is noticed instead of copied.
+// The stored size of a copied entry, for the caller to set aside room for it; 0 for an entry
+// that is not in the source.
+size_t storedSizeOf(const SourceArchive& source, const CopiedEntry& copy);
+
+// An entry of the source with its stored bytes read again into `room` (storedSizeOf bytes) and
+// checked against its CRC, so that an archive changed since it was read is noticed instead of
+// copied. Copies share one block of memory: a block per entry would cost a page fault for
+// every page of every entry, which on a virtual machine costs more than reading the bytes.
 std::variant<PreparedEntry, EditFailureKind> prepareCopy(const SourceArchive& source,
-                                                        const CopiedEntry& copy);
+                                                        const CopiedEntry& copy,
+                                                        std::span<std::byte> room);
 
 }  // namespace lumbra::edit

@@ -12,10 +12,11 @@ namespace {
 
 using Prepared = std::variant<PreparedEntry, EditFailureKind>;
 
-Prepared prepare(const PlannedEntry& planned, const SourceArchive* source) {
+Prepared prepare(const PlannedEntry& planned, const SourceArchive* source,
+                 std::span<std::byte> room) {
     if (const auto* copy = std::get_if<CopiedEntry>(&planned.origin)) {
         if (source == nullptr) return EditFailureKind::sourceDamaged;
-        return prepareCopy(*source, *copy);
+        return prepareCopy(*source, *copy, room);
     }
     try {
         return prepareFile(std::get<FileEntry>(planned.origin));
@@ -26,22 +27,37 @@ Prepared prepare(const PlannedEntry& planned, const SourceArchive* source) {
 
 class Preparation {
 public:
+    // Throws std::bad_alloc when the copies' block cannot be had.
     Preparation(const EditPlan& plan, const SourceArchive* source)
-        : plan_(plan), source_(source), results_(plan.entries.size()) {}
+        : plan_(plan), source_(source), results_(plan.entries.size()), rooms_(plan.entries.size()) {
+        size_t total = 0;
+        std::vector<size_t> offsets(plan.entries.size());
+        for (size_t index = 0; index < plan.entries.size(); ++index) {
+            offsets[index] = total;
+            const auto* copy = std::get_if<CopiedEntry>(&plan.entries[index].origin);
+            if (copy != nullptr && source != nullptr) total += storedSizeOf(*source, *copy);
+        }
+        copies_.resize(total);
+        for (size_t index = 0; index < plan.entries.size(); ++index) {
+            const size_t end = index + 1 < offsets.size() ? offsets[index + 1] : total;
+            rooms_[index] = std::span(copies_).subspan(offsets[index], end - offsets[index]);
+        }
+    }
 
     void work() {
         while (!failed_.load(std::memory_order_relaxed)) {
             const size_t index = next_.fetch_add(1, std::memory_order_relaxed);
             if (index >= results_.size()) return;
-            results_[index] = prepare(plan_.entries[index], source_);
+            results_[index] = prepare(plan_.entries[index], source_, rooms_[index]);
             if (std::holds_alternative<EditFailureKind>(*results_[index])) {
                 failed_.store(true, std::memory_order_relaxed);
             }
         }
     }
 
-    std::variant<std::vector<PreparedEntry>, PreparationFailure> outcome() {
-        std::vector<PreparedEntry> entries;
+    std::variant<PreparedEdit, PreparationFailure> outcome() {
+        PreparedEdit edit;
+        auto& entries = edit.entries;
         entries.reserve(results_.size());
         for (size_t index = 0; index < results_.size(); ++index) {
             // Unclaimed entries lie only after a failed one, which comes first.
@@ -51,23 +67,34 @@ public:
             }
             entries.push_back(std::move(std::get<PreparedEntry>(result)));
         }
-        return entries;
+        // A moved vector keeps its memory, so the entries' spans still point into it.
+        edit.copies = std::move(copies_);
+        return edit;
     }
 
 private:
     const EditPlan& plan_;
     const SourceArchive* source_;
     std::vector<std::optional<Prepared>> results_;
+    archive::ByteBuffer copies_;
+    std::vector<std::span<std::byte>> rooms_;
     std::atomic<size_t> next_{0};
     std::atomic<bool> failed_{false};
 };
 
 }  // namespace
 
-std::variant<std::vector<PreparedEntry>, PreparationFailure> prepareAll(
-    const EditPlan& plan, const SourceArchive* source, unsigned threads) {
+std::variant<PreparedEdit, PreparationFailure> prepareAll(const EditPlan& plan,
+                                                         const SourceArchive* source,
+                                                         unsigned threads) {
     if (threads == 0) threads = std::max(std::thread::hardware_concurrency(), 1u);
-    Preparation preparation(plan, source);
+    std::optional<Preparation> made;
+    try {
+        made.emplace(plan, source);
+    } catch (const std::bad_alloc&) {
+        return PreparationFailure{std::nullopt, EditFailureKind::outOfMemory};
+    }
+    Preparation& preparation = *made;
     {
         std::vector<std::jthread> helpers;
         const size_t wanted = std::min<size_t>(threads, plan.entries.size());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -11,15 +12,21 @@
 
 namespace lumbra::edit {
 
+// Every entry ready for the packer, and the block that holds the copies' stored bytes.
+struct PreparedEdit {
+    archive::ByteBuffer copies;
+    std::vector<PreparedEntry> entries;
+};
+
 struct PreparationFailure {
-    uint32_t entry;
+    std::optional<uint32_t> entry;  // none when memory for the copies could not be had
     EditFailureKind kind;
 };
 
 // The prepared entries in plan order, or the failure of the earliest failing entry: every
 // entry before a failed one has been claimed, so which failure is reported never depends on
 // the number of threads. threads of 0 means one per core.
-std::variant<std::vector<PreparedEntry>, PreparationFailure> prepareAll(
+std::variant<PreparedEdit, PreparationFailure> prepareAll(
     const EditPlan& plan, const SourceArchive* source, unsigned threads);
 
 }  // namespace lumbra::edit

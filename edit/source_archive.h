@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "lumbra/archive/archive_reader.h"
-#include "lumbra/archive/byte_source.h"
+#include "reader/archive_reader.h"
+#include "reader/byte_source.h"
 
 namespace lumbra::edit {
 

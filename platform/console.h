@@ -16,6 +16,10 @@ bool standardErrorIsTerminal();
 // Writes text to standard error in the console's encoding, as is (no line end added).
 void writeStandardError(std::u16string_view text);
 
+// Puts standard output in binary mode, so that bytes written to it arrive as they are: on
+// Windows a text-mode stream turns each LF into CR LF and stops a reader at a Ctrl-Z.
+void setStandardOutputBinary();
+
 // The next line of standard input without its line end; nullopt at the end of input.
 std::optional<std::u16string> readStandardInputLine();
 

@@ -17,6 +17,8 @@ void writeStandardError(std::u16string_view text) {
     std::fflush(stderr);
 }
 
+void setStandardOutputBinary() {}
+
 std::optional<std::u16string> readStandardInputLine() {
     std::string line;
     int c = 0;

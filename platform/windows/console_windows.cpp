@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -46,6 +48,11 @@ void writeStandardError(std::u16string_view text) {
     const std::string bytes = encode(text, codePageOr(GetConsoleOutputCP()));
     std::fwrite(bytes.data(), 1, bytes.size(), stderr);
     std::fflush(stderr);
+}
+
+void setStandardOutputBinary() {
+    std::fflush(stdout);
+    _setmode(_fileno(stdout), _O_BINARY);
 }
 
 std::optional<std::u16string> readStandardInputLine() {

@@ -2,6 +2,7 @@
 // mask, which is its own inverse, so encoding and decoding are the same transform. The
 // plug-in's bytewise_traits.h, found on its include path, supplies the mask and the tables.
 #include "bytewise_traits.h"
+#include "plugins/bytewise/byte_mask.h"
 #include "plugins/common/codec.h"
 
 namespace lumbra::plugin {
@@ -14,14 +15,7 @@ int32_t transform(std::span<const std::byte> source, std::byte* destination,
     const auto length = static_cast<uint32_t>(source.size());
     if (destinationLength < length) return 0;
     if (!progress.report(0, length)) return 0;
-    // Index-wise so that source and destination may be the same buffer; the compiler widens
-    // this loop to vector steps. A copy onto itself has nothing to do: a build stores files
-    // in place this way, and the pass would touch every byte for nothing.
-    const std::byte* in = source.data();
-    const bool unchanged = kByteMask == 0 && in == destination;
-    if (!unchanged) {
-        for (uint32_t i = 0; i < length; ++i) destination[i] = in[i] ^ std::byte{kByteMask};
-    }
+    ::lumbra::bytewise::applyByteMask(source, destination, std::byte{kByteMask});
     destinationLength = length;
     return progress.report(length, length) ? 1 : 0;
 }

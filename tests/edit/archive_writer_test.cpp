@@ -9,7 +9,7 @@
 #include "lumbra/manager.h"
 #include "platform/file_status.h"
 #include "platform/utf16.h"
-#include "tests/lumbra/archive_builder.h"
+#include "tests/support/archive_builder.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lumbra/program.h"
+#include "lumbra/program/program.h"
 
 namespace lumbra::test {
 

@@ -1,0 +1,50 @@
+// An EntryFileBatch whose files each carry what their writer must know of them once they are
+// named, handed back together with the file's outcome.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lumbra/files/entry_file.h"
+
+namespace lumbra::cli {
+
+template <class Tag>
+class TaggedFileBatch {
+public:
+    struct Named {
+        Tag tag;
+        EntryFileWrite outcome;
+    };
+
+    TaggedFileBatch(std::u16string folder, bool replaceExisting, EntryFileBatch::Sync sync)
+        : batch_(std::move(folder), replaceExisting, sync) {}
+
+    void add(Tag tag, const std::u16string& path, std::span<const std::byte> bytes,
+             uint64_t lastWriteTime) {
+        batch_.add(path, bytes, lastWriteTime);
+        tags_.push_back(std::move(tag));
+    }
+
+    bool full() const { return batch_.full(); }
+
+    // EntryFileBatch::commit, each outcome beside the tag of its file, in the order added.
+    std::vector<Named> commit() {
+        // The batch gives its outcomes in the order of add(), which is the order of tags_.
+        const std::vector<EntryFileWrite> outcomes = batch_.commit();
+        std::vector<Named> named;
+        named.reserve(outcomes.size());
+        for (size_t i = 0; i < outcomes.size(); ++i) named.push_back({std::move(tags_[i]), outcomes[i]});
+        tags_.clear();
+        return named;
+    }
+
+private:
+    EntryFileBatch batch_;
+    std::vector<Tag> tags_;
+};
+
+}  // namespace lumbra::cli

@@ -1,0 +1,151 @@
+#include "lumbra/unpack/unpacking.h"
+
+#include "lumbra/plugins/plugin_session.h"
+#include "lumbra/terminal/encode_type_name.h"
+#include "lumbra/terminal/file_time_text.h"
+#include "lumbra/unpack/entry_restoration.h"
+#include "platform/file_status.h"
+#include "platform/path_resolution.h"
+#include "platform/text_encoding.h"
+#include "platform/utf16.h"
+
+namespace lumbra::cli {
+namespace {
+
+std::span<const std::byte> asBytes(std::string_view text) {
+    return std::as_bytes(std::span(text.data(), text.size()));
+}
+
+}  // namespace
+
+using archive::ArchiveEntry;
+
+Unpacking::Unpacking(const UnpackRequest& request, OpenedArchive& archive,
+                     const PluginSession& plugins, std::u16string folder, std::ostream& err)
+    : request_(request),
+      archive_(archive),
+      encodePairs_(plugins.allEncodePairs()),
+      folder_(std::move(folder)),
+      progress_(err, ProgressBar::wanted(archive.source.size())),
+      report_(archive.name, err, progress_),
+      files_(folder_, request.force,
+             request.sync ? EntryFileBatch::Sync::beforeNaming : EntryFileBatch::Sync::none) {}
+
+void Unpacking::run() {
+    uint64_t total = 0;
+    for (const auto& entry : archive_.index.entries) total += entry.storedSize;
+    progress_.start("unpacking " + archive_.name, total);
+    uint64_t done = 0;
+    for (const auto& entry : archive_.index.entries) {
+        unpack(entry);
+        progress_.update(done += entry.storedSize);
+        if (files_.full()) nameWrittenFiles();
+    }
+    nameWrittenFiles();
+    progress_.clear();
+    checkHeader();
+    writeRebuildFiles();
+}
+
+void Unpacking::unpack(const ArchiveEntry& entry) {
+    const UnpackNames::Choice file = names_.forEntry(entry);
+    if (!file.why.empty()) {
+        report_.note(entry, "written as " + platform::utf16ToUtf8(file.fileName) + ": " + file.why);
+    }
+    for (const std::string& why : records_.problemsOf(entry)) report_.problem(entry, why);
+
+    const archive::ByteBuffer stored = archive::readStoredBytes(archive_.source, entry);
+    const RestoredEntry restored = restoreEntry(entry, stored, encodePairs_);
+    const std::string type = encodeTypeName(entry.encodeType);
+    switch (restored.how) {
+        case Restoration::reproduced:
+            write(entry, file.fileName, restored.decoded, TimeCheck::kept);
+            break;
+        case Restoration::noDecoder:
+            report_.problem(entry, "no loaded plug-in handles encode type " + type +
+                                       ": its stored bytes are written as they are, and the "
+                                       "packing tool cannot take them");
+            write(entry, file.fileName, stored, TimeCheck::none);
+            break;
+        case Restoration::noEncoder:
+        case Restoration::noReproducingLevel: {
+            // Kept as they are, so that the rebuild is still exact; the contents go beside.
+            const std::u16string side = names_.beside(entry, file.fileName, kDecodedSuffix);
+            write(entry, side, restored.decoded, TimeCheck::none);
+            if (restored.how == Restoration::noEncoder) {
+                report_.problem(entry, "no loaded plug-in encodes type " + type +
+                                           ", and the packing tool takes no entry of such a type");
+            } else {
+                report_.note(entry, "no level reproduces its stored " + type +
+                                        " data: the list takes them as they are (pre-encoded), and " +
+                                        platform::utf16ToUtf8(side) +
+                                        ", which the list does not name, holds the contents");
+            }
+            write(entry, file.fileName, stored, TimeCheck::kept);
+            break;
+        }
+    }
+    lines_.push_back({file.fileName, platform::fromArchiveCodePage(entry.name()),
+                      platform::fromArchiveCodePage(entry.extension()), entry.encodeType,
+                      restored.level, restored.preEncoded()});
+}
+
+// The file gets its name, or its failure is said, when the batch is committed.
+void Unpacking::write(const ArchiveEntry& entry, const std::u16string& fileName,
+                      std::span<const std::byte> bytes, TimeCheck check) {
+    const std::u16string path = folder_ + fileName;
+    files_.add({&entry, path, check}, path, bytes, entry.lastWriteTime);
+}
+
+void Unpacking::nameWrittenFiles() {
+    for (const auto& [file, outcome] : files_.commit()) {
+        if (outcome == EntryFileWrite::targetExists || outcome == EntryFileWrite::failed) {
+            report_.failure(outcome, file.path);
+        } else if (file.check == TimeCheck::kept) {
+            checkTime(*file.entry, file.path);
+        }
+    }
+}
+
+// The tool takes the time as the file system keeps it, so it is read back the same way.
+void Unpacking::checkTime(const ArchiveEntry& entry, const std::u16string& path) {
+    if (platform::lastWriteTime(path) != entry.lastWriteTime) {
+        report_.problem(entry, "the file system does not keep its last-write time " +
+                                   formatLocalTime(entry.lastWriteTime) + " (" +
+                                   std::to_string(entry.lastWriteTime) + ") exactly");
+    }
+}
+
+void Unpacking::checkHeader() {
+    if (const archive::ArchiveHeader& header = archive_.index.header;
+        archive_.index.foreignHeaderBytes() != 0) {
+        report_.archiveProblem("its header has flag byte " + std::to_string(header.flag) +
+                               " and kind byte " + std::to_string(header.kind) +
+                               ", and the packing tool writes 0 and 3");
+    }
+    if (archive_.index.entries.empty()) {
+        report_.archiveProblem("the archive has no entries, and the packing tool writes none "
+                               "from an empty list");
+    }
+}
+
+void Unpacking::writeRebuildFiles() {
+    writeText(kRebuildListName, listFileText(lines_));
+    writeText(kRebuildSettingsName,
+              settingsFileText(archive_.index.entries.size(), absolutePluginDirectory()));
+}
+
+// Absolute, so that the settings work wherever the folder is and whatever the tool takes a
+// relative plug-in folder to be relative to.
+std::string Unpacking::absolutePluginDirectory() const {
+    const std::u16string given = platform::utf8ToUtf16(request_.pluginDirectory);
+    return asDirectoryPrefix(platform::utf16ToUtf8(platform::absolutePath(given)));
+}
+
+void Unpacking::writeText(const char16_t* fileName, const std::string& text) {
+    const std::u16string path = folder_ + fileName;
+    const EntryFileWrite outcome = writeWholeFile(path, asBytes(text), request_.force);
+    if (outcome != EntryFileWrite::written) report_.failure(outcome, path);
+}
+
+}  // namespace lumbra::cli

@@ -1,0 +1,82 @@
+// Random access to the bytes of an archive, from a file or from memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string_view>
+
+#include "platform/mapped_file.h"
+#include "platform/readable_file.h"
+
+namespace lumbra::archive {
+
+// Reading failed although the bytes lie inside the source (a read error, or a file that
+// shrank while it was read).
+class ReadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+
+    virtual uint64_t size() const = 0;
+
+    // All the bytes at once where the source holds them in memory (a memory block, a mapped
+    // file), so that they can be used where they lie; empty otherwise.
+    virtual std::span<const std::byte> contiguous() const { return {}; }
+
+    // Fills all of buffer from offset. Throws ReadError when the range does not lie inside the
+    // source or cannot be read; never reads outside it. Several threads may read at once.
+    void read(uint64_t offset, std::span<std::byte> buffer);
+
+private:
+    virtual bool readInside(uint64_t offset, std::span<std::byte> buffer) = 0;
+};
+
+class MemorySource final : public ByteSource {
+public:
+    explicit MemorySource(std::span<const std::byte> bytes) : bytes_(bytes) {}
+    uint64_t size() const override { return bytes_.size(); }
+    std::span<const std::byte> contiguous() const override { return bytes_; }
+
+private:
+    bool readInside(uint64_t offset, std::span<std::byte> buffer) override;
+    std::span<const std::byte> bytes_;
+};
+
+class MappedSource final : public ByteSource {
+public:
+    // nullopt when path (UTF-16) is not a regular file that can be mapped.
+    static std::optional<MappedSource> open(std::u16string_view path);
+
+    uint64_t size() const override { return file_.bytes().size(); }
+    std::span<const std::byte> contiguous() const override { return file_.bytes(); }
+
+private:
+    explicit MappedSource(platform::MappedFile file) : file_(std::move(file)) {}
+    bool readInside(uint64_t offset, std::span<std::byte> buffer) override;
+
+    platform::MappedFile file_;
+};
+
+class FileSource final : public ByteSource {
+public:
+    // nullopt when path (UTF-16) is not a regular file that can be opened for reading.
+    static std::optional<FileSource> open(std::u16string_view path);
+
+    // The file's length when it was opened.
+    uint64_t size() const override { return file_.size(); }
+
+private:
+    explicit FileSource(platform::ReadableFile file) : file_(std::move(file)) {}
+    bool readInside(uint64_t offset, std::span<std::byte> buffer) override;
+
+    platform::ReadableFile file_;
+};
+
+}  // namespace lumbra::archive
