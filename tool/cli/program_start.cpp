@@ -1,6 +1,10 @@
 #include "tool/cli/program_start.h"
 
+#include <array>
+
+#include "common/archive_format.h"
 #include "platform/console.h"
+#include "platform/readable_file.h"
 #include "platform/text_encoding.h"
 #include "common/path_parts.h"
 #include "tool/cli/brimforge_silent.h"
@@ -26,6 +30,13 @@ std::optional<std::u16string> requestedText(const std::vector<std::u16string>& a
 
 }  // namespace
 
+bool IsArchiveFile(std::u16string_view path) {
+    auto file = lumbra::platform::ReadableFile::open(path);
+    std::array<char, lumbra::archive::kMagic.size()> magic{};
+    return file && file->readExactly(std::as_writable_bytes(std::span(magic))) &&
+           std::string_view(magic.data(), magic.size()) == lumbra::archive::kMagic;
+}
+
 int RunProgram(std::vector<std::u16string> arguments, std::u16string_view programPath,
                const MainWindowRunner& runMainWindow) {
     if (const auto answer = requestedText(arguments, programPath)) {
@@ -38,6 +49,13 @@ int RunProgram(std::vector<std::u16string> arguments, std::u16string_view progra
         lumbra::platform::writeStandardError(text::consoleUnknownCodePage(*codePage));
         return kExitUnknownCodePage;
     }
+    if (arguments.size() == 1 && IsArchiveFile(arguments.front())) {
+        if (runMainWindow) {
+            if (const auto exitCode = runMainWindow(arguments.front())) return *exitCode;
+        }
+        lumbra::platform::writeStandardError(std::u16string(text::kConsoleNoWindow) + u'\n');
+        return kExitNoWindow;
+    }
     const bool withoutArguments = arguments.empty();
     SilentModeResult silent;
     if (!withoutArguments) {
@@ -45,7 +63,7 @@ int RunProgram(std::vector<std::u16string> arguments, std::u16string_view progra
         if (silent.programEnds) return silent.archiveWritten ? kExitArchiveWritten : kExitBuildFailed;
     }
     if (runMainWindow) {
-        if (const auto exitCode = runMainWindow()) return *exitCode;
+        if (const auto exitCode = runMainWindow(u"")) return *exitCode;
     }
     // No window to fall back to: what the window would have left unsaid is said here, since
     // this is the user's only chance to learn why nothing was built.

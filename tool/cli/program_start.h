@@ -19,8 +19,14 @@ inline constexpr int kExitTextAsked = 0;     // "--help", "-h" or "--version" al
                                             // for is on standard output
 
 // Runs the main window until it is closed and returns the program's exit code; nullopt when
-// no window can be opened (no display, or a program built without one).
-using MainWindowRunner = std::function<std::optional<int>()>;
+// no window can be opened (no display, or a program built without one). archiveToOpen: an
+// archive the window opens at once, or empty.
+using MainWindowRunner = std::function<std::optional<int>(std::u16string_view archiveToOpen)>;
+
+// Whether the file starts as a Lumbra archive does. `brimforge FILE` opens such a file in the
+// window, as the desktop and the Windows file association start it; any other single argument
+// goes to the command-line mode as before.
+bool IsArchiveFile(std::u16string_view path);
 
 // arguments: after the program's own path. runMainWindow may be empty.
 int RunProgram(std::vector<std::u16string> arguments, std::u16string_view programPath,

@@ -81,6 +81,38 @@ inline constexpr std::u16string_view kSaveDialogTitle = u"ファイルの保存�
 inline constexpr std::u16string_view kSaveDialogFilter =
     u"Lumbra ファイル (*.pak)|*.pak|すべてのファイル (*.*)|*.*";
 inline constexpr std::u16string_view kSaveDialogDefaultExt = u"pak";
+// An archive opened into the list.
+inline constexpr std::u16string_view kOpenDialogTitle = u"開く Lumbra ファイルを指定してください。";
+inline constexpr std::u16string_view kOpenDialogFilter = u"Lumbra ファイル (*.pak)|*.pak";
+inline constexpr std::u16string_view kArchiveUnreadable = u"ファイルを読み込めませんでした。";
+inline constexpr std::u16string_view kNotAnArchive = u"Lumbra ファイルではありません。";
+inline constexpr std::u16string_view kArchiveDamaged =
+    u"Lumbra ファイルが壊れているため開けません。\r\n";
+// Around the count of faults beyond those shown.
+inline constexpr std::u16string_view kMoreFaultsBefore = u"ほか ";
+inline constexpr std::u16string_view kMoreFaultsAfter = u" 件の問題があります。";
+inline constexpr std::u16string_view kReplacementUnreadable =
+    u"置換するファイルを読み込めませんでした。";
+inline constexpr std::u16string_view kReplaceWithFolder = u"フォルダーで項目を置換することはできません。";
+inline constexpr std::u16string_view kArchiveChangedSinceOpened =
+    u"開いた後に Lumbra ファイルが変更されています。\r\nLumbra の作成を中止します。";
+inline constexpr std::u16string_view kArchiveTooLarge =
+    u"Lumbra ファイルの大きさが上限を超えます。\r\nLumbra の作成を中止します。";
+// Extraction: the folder dialog, the result, and why a row was not written.
+inline constexpr std::u16string_view kExtractDialogTitle = u"展開先のフォルダを指定してください。";
+inline constexpr std::u16string_view kExtractCompleted = u"展開が完了しました。";
+inline constexpr std::u16string_view kExtractIncomplete = u"次の項目は展開されませんでした。";
+inline constexpr std::u16string_view kConfirmReplaceFile = u"同じ名前のファイルがあります。置き換えますか?";
+inline constexpr std::u16string_view kExtractNameRefused = u"ファイル名として使えない名前です";
+inline constexpr std::u16string_view kExtractNameTaken = u"前の項目と同じファイル名になります";
+inline constexpr std::u16string_view kExtractExistingKept = u"既存のファイルを残しました";
+inline constexpr std::u16string_view kExtractUnreadable = u"内容を読み出せませんでした";
+inline constexpr std::u16string_view kExtractWriteFailed = u"ファイルの書き込みに失敗しました";
+inline constexpr std::u16string_view kReplaceDialogTitle = u"置換するファイルを指定してください。";
+inline constexpr std::u16string_view kConfirmDiscardChanges =
+    u"変更内容が Lumbra ファイルに保存されていません。\r\n変更を破棄してよろしいですか?";
+// The level column of an entry that no level reproduces: its stored bytes are kept as they are.
+inline constexpr std::u16string_view kLevelPreEncoded = u"圧縮済み";
 
 // ---- Notes of the console, which has no dialog to show them in -----------------------------
 inline constexpr std::u16string_view kConsoleYesNoPrompt = u"[y/n] ";

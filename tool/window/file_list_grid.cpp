@@ -17,6 +17,7 @@ size_t checkedIndex(int32_t index, size_t size) {
 
 void FileListGrid::SetRowCount(int32_t count) {
     rows_.resize(static_cast<size_t>(std::max(count, kMinimumRowCount)));
+    origins_.resize(rows_.size());
     Select(selection_.top, selection_.bottom);
 }
 
@@ -32,8 +33,27 @@ const FileListGrid::Row& FileListGrid::RowAt(int32_t row) const {
     return rows_[checkedIndex(row, rows_.size())];
 }
 
-void FileListGrid::SetRow(int32_t row, Row cells) {
-    rows_[checkedIndex(row, rows_.size())] = std::move(cells);
+void FileListGrid::SetRow(int32_t row, Row cells, RowOrigin origin) {
+    const size_t index = checkedIndex(row, rows_.size());
+    rows_[index] = std::move(cells);
+    origins_[index] = origin;
+}
+
+const RowOrigin& FileListGrid::Origin(int32_t row) const {
+    return origins_[checkedIndex(row, origins_.size())];
+}
+
+void FileListGrid::SetOrigin(int32_t row, RowOrigin origin) {
+    origins_[checkedIndex(row, origins_.size())] = origin;
+}
+
+void FileListGrid::DeleteRows(RowRange range) {
+    const auto top = static_cast<ptrdiff_t>(checkedIndex(range.top, rows_.size()));
+    const auto end = static_cast<ptrdiff_t>(checkedIndex(range.bottom, rows_.size())) + 1;
+    if (top == 0 || end <= top) throw std::out_of_range("file list grid rows out of range");
+    rows_.erase(rows_.begin() + top, rows_.begin() + end);
+    origins_.erase(origins_.begin() + top, origins_.begin() + end);
+    SetRowCount(RowCount());
 }
 
 void FileListGrid::Select(int32_t firstEnd, int32_t secondEnd) {

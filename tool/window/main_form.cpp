@@ -1,6 +1,9 @@
 #include "tool/window/main_form.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <numeric>
+#include <system_error>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -8,13 +11,18 @@
 
 #include "common/archive_format.h"
 #include "common/path_parts.h"
+#include "lumbra/file_time_text.h"
 #include "platform/directory_listing.h"
 #include "platform/file_status.h"
 #include "platform/path_resolution.h"
+#include "platform/readable_file.h"
+#include "platform/replacing_file.h"
 #include "platform/utf16.h"
 #include "tool/build/entry_names.h"
 #include "tool/messages/messages.h"
 #include "tool/settings/text_compare.h"
+#include "tool/window/archive_rebuild.h"
+#include "tool/window/entry_extraction.h"
 #include "tool/window/main_form_layout.h"
 
 namespace brimforge {
@@ -27,6 +35,30 @@ constexpr int32_t kBuildGoesOn = -1;  // all bits set
 std::u16string asciiToUtf16(std::string_view ascii) { return {ascii.begin(), ascii.end()}; }
 
 std::u16string levelText(int32_t level) { return asciiToUtf16(CompressionLevelToText(level)); }
+
+std::u16string sizeText(uint64_t size) { return asciiToUtf16(std::to_string(size)); }
+
+std::u16string timeText(uint64_t windowsFileTime) {
+    std::u16string text = asciiToUtf16(lumbra::cli::formatLocalTime(windowsFileTime));
+    std::ranges::replace(text, u'T', u' ');
+    return text;
+}
+
+FileListGrid::Row entryRow(const ListedEntry& entry) {
+    return {u"",
+            entry.name,
+            entry.ext,
+            EncodeTypeToName(entry.encodeType),
+            entry.level ? levelText(*entry.level) : std::u16string(text::kLevelPreEncoded),
+            sizeText(entry.decodedSize),
+            sizeText(entry.storedSize),
+            timeText(entry.lastWriteTime)};
+}
+
+std::u16string fileNameOf(std::u16string_view path) {
+    const auto separator = std::find_if(path.rbegin(), path.rend(), lumbra::isPathSeparator);
+    return std::u16string(path.substr(static_cast<size_t>(path.rend() - separator)));
+}
 
 // folder + separator + name, without doubling a separator that the folder already ends in.
 std::u16string childPath(std::u16string_view folder, std::u16string_view name) {
@@ -47,6 +79,8 @@ TMainForm::TMainForm(TMainFormView& view, std::u16string_view programPath,
       settingsPath_(SettingsPathOfProgram(programPath)),
       utils_(manager) {}
 
+TMainForm::~TMainForm() { RemoveDragFolder(); }
+
 template <typename Command>
 void TMainForm::RunCommand(Command&& command) {
     try {
@@ -65,6 +99,7 @@ void TMainForm::FormCreate() {
                       std::u16string(layout::kGridColumns[static_cast<size_t>(column)].header));
     }
     view_.ListChanged();
+    view_.ShowTitle(Title());
     UpdateProgressText();
     RunCommand([&] {
         LoadConfigFile();
@@ -110,6 +145,7 @@ bool TMainForm::AddFile(std::u16string_view path) {
     }
     grid_.SetRow(row, {std::u16string(path), std::move(name), std::move(ext),
                        EncodeTypeToName(encodeType), levelText(level)});
+    unbuiltChanges_ = true;
     view_.ListChanged();
     return true;
 }
@@ -189,6 +225,171 @@ void TMainForm::WMDropFiles(std::span<const std::u16string> paths) {
     ShowListCount();
 }
 
+void TMainForm::WMDropFilesOnRow(std::span<const std::u16string> paths, int32_t row) {
+    const bool ontoEntry = paths.size() == 1 && row >= 1 && row < grid_.RowCount() &&
+                           grid_.Origin(row).archiveEntry.has_value();
+    if (!ontoEntry) return WMDropFiles(paths);
+    view_.BringToFront();
+    RunCommand([&] {
+        if (platform::pathKind(paths.front()) == platform::PathKind::directory) {
+            ShowError(text::kReplaceWithFolder);
+            return;
+        }
+        ReplaceRow(row, paths.front());
+    });
+}
+
+// ---- An opened archive ---------------------------------------------------------------------
+
+bool TMainForm::OpenArchive(std::u16string_view path) {
+    bool opened = false;
+    RunCommand([&] {
+        ArchiveOpening opening = OpenArchiveContents(platform::absolutePath(path));
+        if (!opening.contents) return ShowOpenFailure(path, opening);
+        ListArchive(std::move(*opening.contents));
+        opened = true;
+    });
+    return opened;
+}
+
+void TMainForm::ListArchive(ArchiveContents contents) {
+    const auto count = static_cast<int32_t>(contents.entries.size());
+    grid_.SetRowCount(count + 1);
+    if (count == 0) grid_.SetRow(1, {});
+    for (int32_t row = 1; row <= count; ++row) {
+        const ListedEntry& entry = contents.entries[static_cast<size_t>(row - 1)];
+        grid_.SetRow(row, entryRow(entry), RowOrigin{entry.index, false});
+    }
+    grid_.Select(1, 1);
+    view_.ProposeOutputPath(contents.path);
+    opened_ = std::move(contents);
+    unbuiltChanges_ = false;
+    view_.ListChanged();
+    view_.ShowTitle(Title());
+    ShowListCount();
+}
+
+void TMainForm::ForgetArchive() {
+    opened_.reset();
+    view_.ShowTitle(Title());
+}
+
+void TMainForm::ShowOpenFailure(std::u16string_view path, const ArchiveOpening& opening) {
+    std::u16string message;
+    switch (opening.failure) {
+        case ArchiveOpenFailure::none:
+        case ArchiveOpenFailure::unreadable: message = text::kArchiveUnreadable; break;
+        case ArchiveOpenFailure::notAnArchive: message = text::kNotAnArchive; break;
+        case ArchiveOpenFailure::damaged:
+            message = text::kArchiveDamaged;
+            for (const std::u16string& fault : opening.faults) {
+                message += u"\r\n";
+                message += fault;
+            }
+            if (opening.faultCount > opening.faults.size()) {
+                message += u"\r\n";
+                message += text::kMoreFaultsBefore;
+                message += sizeText(opening.faultCount - opening.faults.size());
+                message += text::kMoreFaultsAfter;
+            }
+            break;
+    }
+    ShowMessage(view_.MessageOwner(), message, path, MessageIcon::Error);
+}
+
+bool TMainForm::ReplaceRow(int32_t row, std::u16string_view path) {
+    if (IsListEmpty() || row < 1 || row >= grid_.RowCount()) return false;
+    const auto file = platform::pathKind(path) == platform::PathKind::file
+                          ? platform::ReadableFile::open(path)
+                          : std::nullopt;
+    const auto time = platform::lastWriteTime(path);
+    if (!file || !time) {
+        ShowMessage(view_.MessageOwner(), text::kReplacementUnreadable, path, MessageIcon::Error);
+        return false;
+    }
+    FileListGrid::Row cells = grid_.RowAt(row);
+    cells[kColumnFileFullPath] = path;
+    cells[kColumnDecodedSize] = sizeText(file->size());
+    cells[kColumnStoredSize].clear();
+    cells[kColumnTime] = timeText(*time);
+    RowOrigin origin = grid_.Origin(row);
+    origin.changed = true;
+    grid_.SetRow(row, std::move(cells), origin);
+    unbuiltChanges_ = true;
+    view_.ListChanged();
+    return true;
+}
+
+void TMainForm::MenuExtractClick(int32_t tag) {
+    RunCommand([&] {
+        if (IsListEmpty()) return;
+        const RowRange range = tag == 0 ? RowRange{1, grid_.RowCount() - 1} : grid_.Selection();
+        std::vector<int32_t> rows(static_cast<size_t>(range.bottom - range.top + 1));
+        std::iota(rows.begin(), rows.end(), range.top);
+        if (const auto folder = view_.AskExtractFolder()) ExtractInto(rows, *folder, true);
+    });
+}
+
+std::vector<std::u16string> TMainForm::ExtractSelectionForDrag() {
+    std::vector<std::u16string> written;
+    RunCommand([&] {
+        RemoveDragFolder();
+        if (IsListEmpty()) return;
+        // A folder of its own for every drag: the files keep their entries' names, and the
+        // place a file manager copies them from holds nothing else.
+        const auto folder = std::filesystem::temp_directory_path() /
+                            ("brimforge-drag" + platform::temporaryFileSuffix());
+        std::filesystem::create_directories(folder);
+        dragFolder_ = folder.u16string();
+        const RowRange range = grid_.Selection();
+        std::vector<int32_t> rows(static_cast<size_t>(range.bottom - range.top + 1));
+        std::iota(rows.begin(), rows.end(), range.top);
+        written = ExtractInto(rows, dragFolder_, false);
+    });
+    return written;
+}
+
+void TMainForm::RemoveDragFolder() {
+    if (dragFolder_.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(dragFolder_), ignored);
+    dragFolder_.clear();
+}
+
+std::vector<std::u16string> TMainForm::ExtractInto(std::span<const int32_t> rows,
+                                                   std::u16string_view folder, bool tellSuccess) {
+    const ExtractionResult result =
+        ExtractRows(grid_, opened_, rows, folder, [&](const std::u16string& path) {
+            return ShowMessage(view_.MessageOwner(), text::kConfirmReplaceFile, path,
+                               MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::Yes;
+        });
+    if (result.failure) {
+        ShowError(RebuildFailureText(*result.failure));
+    } else if (!result.problems.empty()) {
+        std::u16string message(text::kExtractIncomplete);
+        for (const std::u16string& problem : result.problems) message += u"\r\n" + problem;
+        ShowMessage(view_.MessageOwner(), message, folder, MessageIcon::Warning);
+    } else if (tellSuccess) {
+        ShowMessage(view_.MessageOwner(), text::kExtractCompleted, folder, MessageIcon::Information);
+    }
+    return result.written;
+}
+
+bool TMainForm::IsRowMarked(int32_t row) const {
+    if (IsListEmpty() || !opened_) return false;
+    const RowOrigin& origin = grid_.Origin(row);
+    return origin.changed || !origin.archiveEntry;
+}
+
+std::u16string TMainForm::Title() const {
+    if (!opened_) return std::u16string(text::kApplicationTitle);
+    return fileNameOf(opened_->path) + u" - " + std::u16string(text::kApplicationTitle);
+}
+
+bool TMainForm::MayDropChanges() {
+    return !unbuiltChanges_ || !utils_.EnableConfirmNew() || Confirm(text::kConfirmDiscardChanges);
+}
+
 // ---- Progress ------------------------------------------------------------------------------
 
 void TMainForm::ResetProgressPosition() { progressDone_ = 0; }
@@ -227,7 +428,24 @@ void TMainForm::MenuNewClick() {
             if (utils_.EnableConfirmNew() && !Confirm(text::kConfirmClearList)) return;
             ClearList();
         }
+        ForgetArchive();
+        unbuiltChanges_ = false;
         ShowListCount();
+    });
+}
+
+void TMainForm::MenuOpenClick() {
+    RunCommand([&] {
+        if (!MayDropChanges()) return;
+        if (const auto path = view_.AskArchivePath()) OpenArchive(*path);
+    });
+}
+
+void TMainForm::MenuReplaceClick() {
+    RunCommand([&] {
+        if (IsListEmpty()) return;
+        const int32_t row = grid_.Selection().top;
+        if (const auto path = view_.AskReplacementPath()) ReplaceRow(row, *path);
     });
 }
 
@@ -239,6 +457,7 @@ void TMainForm::MenuRunClick() {
         }
         const auto outputPath = view_.AskOutputPath();
         if (!outputPath) return;
+        if (opened_) return RebuildOpenedArchive(*outputPath);
         ResetProgressPosition();
         UpdateProgressText();
         view_.PaintNow();
@@ -265,10 +484,32 @@ void TMainForm::MenuRunClick() {
         if (utils_.BuildArchive(view_.MessageOwner(), lumbra::archive::kKindByte,
                                 lumbra::archive::kFlagByte, records,
                                 &TMainForm::BuildProgressCallback, this, *outputPath)) {
+            unbuiltChanges_ = false;
             ShowMessage(view_.MessageOwner(), text::kBuildCompleted, *outputPath,
                         MessageIcon::Information);
         }
     });
+}
+
+void TMainForm::RebuildOpenedArchive(const std::u16string& outputPath) {
+    ResetProgressPosition();
+    SetProgressTotal(GetFileCount());
+    UpdateProgressText();
+    view_.PaintNow();
+    RebuildOutcome outcome = RebuildArchive(grid_, *opened_, outputPath);
+    if (outcome.failure) {
+        ShowError(RebuildFailureText(*outcome.failure));
+        return;
+    }
+    progressDone_ = progressTotal_;
+    UpdateProgressText();
+    ShowMessage(view_.MessageOwner(), text::kBuildCompleted, outputPath, MessageIcon::Information);
+    // The rows now stand for the new archive, which the next build copies from.
+    if (outcome.written) {
+        ListArchive(std::move(*outcome.written));
+    } else {
+        OpenArchive(outputPath);
+    }
 }
 
 int32_t TMainForm::BuildProgressCallback(void* userData, int32_t /*index*/, int32_t /*count*/) {
@@ -293,6 +534,7 @@ void TMainForm::MenuReloadConfigClick() {
         LoadConfigFile();
         const int32_t limit = utils_.MaxFileCount();
         if (limit >= GetFileCount() || !Confirm(text::kConfirmTrimList)) return;
+        unbuiltChanges_ = true;
         if (limit > 0) {
             grid_.SetRowCount(limit + 1);
             view_.ListChanged();
@@ -333,7 +575,14 @@ void TMainForm::WriteSelection(int32_t column, const std::u16string& text) {
     if (IsListEmpty()) return;
     const RowRange selection = grid_.Selection();
     for (int32_t row = selection.top; row <= selection.bottom; ++row) {
+        if (grid_.Cell(column, row) == text) continue;
         grid_.SetCell(column, row, text);
+        // The archive's stored bytes no longer match the row: they are encoded again from
+        // the entry's contents.
+        RowOrigin origin = grid_.Origin(row);
+        origin.changed = true;
+        grid_.SetOrigin(row, origin);
+        unbuiltChanges_ = true;
     }
     view_.ListChanged();
 }
@@ -347,12 +596,10 @@ void TMainForm::MenuDeleteClick() {
         if (removed == GetFileCount()) {
             ClearList();
         } else {
-            for (int32_t source = selection.bottom + 1; source < grid_.RowCount(); ++source) {
-                grid_.SetRow(selection.top + (source - selection.bottom - 1), grid_.RowAt(source));
-            }
-            grid_.SetRowCount(grid_.RowCount() - removed);
+            grid_.DeleteRows(selection);
             view_.ListChanged();
         }
+        unbuiltChanges_ = true;
         ShowListCount();
     });
 }

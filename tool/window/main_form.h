@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tool/build/manager_gateway.h"
+#include "tool/window/archive_contents.h"
 #include "tool/window/file_list_grid.h"
 #include "tool/window/main_form_view.h"
 
@@ -24,6 +25,7 @@ public:
               const LumbraManagerFunctions& manager = LinkedLumbraManager());
     TMainForm(const TMainForm&) = delete;
     TMainForm& operator=(const TMainForm&) = delete;
+    ~TMainForm();
 
     // Writes the header, reads the settings, loads the plug-ins and starts taking drops; every
     // failure is told in a message and the window opens all the same. A settings file that
@@ -52,6 +54,27 @@ public:
     // skipped; then the status line shows the new count.
     void WMDropFiles(std::span<const std::u16string> paths);
 
+    // A single file dropped onto a row of the opened archive replaces that entry's contents;
+    // any other drop is taken as WMDropFiles takes it. row: the data row under the drop, or 0.
+    void WMDropFilesOnRow(std::span<const std::u16string> paths, int32_t row);
+
+    // ---- An opened archive ----------------------------------------------------------------
+    // Lists the archive's entries in place of the rows, or tells why it cannot and leaves the
+    // list as it was. True when it was opened.
+    bool OpenArchive(std::u16string_view path);
+    // The archive the rows come from, if any.
+    const std::optional<ArchiveContents>& OpenedArchive() const { return opened_; }
+    // Gives the entry of this row the file's contents and time; name, extension, type and
+    // level stay. True when the row was changed.
+    bool ReplaceRow(int32_t row, std::u16string_view path);
+    // Whether the next build changes what this row holds in the opened archive: a changed entry,
+    // or a file added to an opened archive.
+    bool IsRowMarked(int32_t row) const;
+    // The list differs from what was last opened, built or emptied.
+    bool HasUnbuiltChanges() const { return unbuiltChanges_; }
+    // "song.pak - brimforge" while an archive is open, else the program's name.
+    std::u16string Title() const;
+
     // ---- Progress: the entries done of the total, in the status line -----------------------
     void ResetProgressPosition();
     void SetProgressTotal(int32_t count);
@@ -61,6 +84,13 @@ public:
 
     // ---- Commands -------------------------------------------------------------------------
     void MenuNewClick();
+    void MenuOpenClick();
+    void MenuReplaceClick();
+    // tag 0: every row; otherwise the selected rows.
+    void MenuExtractClick(int32_t tag);
+    // For a drag out of the window: the selected rows written into a folder of their own,
+    // which the next drag or the form's end removes. The files written, in row order.
+    std::vector<std::u16string> ExtractSelectionForDrag();
     void MenuRunClick();
     // Asks the view to close the window; the close then goes through CloseQuery.
     void MenuExitClick();
@@ -92,6 +122,17 @@ private:
 
     bool AddFolderTree(std::u16string_view folder, std::vector<std::u16string>& openFolders);
     void WriteSelection(int32_t column, const std::u16string& text);
+    // Whether the user lets the unbuilt changes go, asked only when there are any.
+    bool MayDropChanges();
+    void ListArchive(ArchiveContents contents);
+    void ForgetArchive();
+    // The build of a list whose rows come from an opened archive, through the edit core.
+    void RebuildOpenedArchive(const std::u16string& outputPath);
+    // Writes the rows into the folder and tells what could not be written; the files written.
+    std::vector<std::u16string> ExtractInto(std::span<const int32_t> rows, std::u16string_view folder,
+                                            bool tellSuccess);
+    void RemoveDragFolder();
+    void ShowOpenFailure(std::u16string_view path, const ArchiveOpening& opening);
     // The status line after the list changed: 0% of the new count.
     void ShowListCount();
     void WarnListFull();
@@ -108,6 +149,9 @@ private:
     uint32_t progressDone_ = 0;
     uint32_t progressTotal_ = 0;
     std::u16string statusText_;
+    std::optional<ArchiveContents> opened_;
+    bool unbuiltChanges_ = false;
+    std::u16string dragFolder_;  // the files of the last drag out, if any
 };
 
 }  // namespace brimforge

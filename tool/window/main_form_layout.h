@@ -32,6 +32,9 @@ inline constexpr std::array<GridColumn, FileListGrid::kColumnCount> kGridColumns
     {u"Ext", 24},
     {u"Encode", 40},
     {u"CompressionLevel", 96},
+    {u"元サイズ", 72},
+    {u"格納サイズ", 72},
+    {u"更新日時", 120},
 }};
 
 // The face the window is drawn in, 12-pixel characters. A view without it picks a face that

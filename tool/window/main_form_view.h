@@ -26,6 +26,20 @@ public:
     // proposes the path chosen last.
     virtual std::optional<std::u16string> AskOutputPath() = 0;
 
+    // The open dialog for an archive (*.pak): the path chosen, or nullopt when cancelled.
+    virtual std::optional<std::u16string> AskArchivePath() = 0;
+
+    // The open dialog for the file that replaces an entry's contents.
+    virtual std::optional<std::u16string> AskReplacementPath() = 0;
+
+    // The folder dialog for an extraction: the folder chosen, or nullopt when cancelled.
+    virtual std::optional<std::u16string> AskExtractFolder() = 0;
+
+    // The save dialog proposes this path next, as if the user had chosen it last.
+    virtual void ProposeOutputPath(std::u16string_view path) = 0;
+
+    virtual void ShowTitle(std::u16string_view title) = 0;
+
     virtual void ShowStatusText(std::u16string_view text) = 0;
 
     // The grid's rows, cells or selection changed: show them as the form's grid has them now.

@@ -23,6 +23,8 @@ constexpr MenuItem submenu(std::string_view name, std::u16string_view caption,
 
 constexpr std::array kFileItems{
     command("MenuNew", u"新規作成(&N)", Command::New, 0, Shortcut::CtrlN),
+    command("MenuOpen", u"開く(&O)...", Command::Open, 0, Shortcut::CtrlO),
+    command("MenuExtract", u"展開(&E)...", Command::Extract, 0),
     separator("MenuN1"),
     command("MenuRun", u"圧縮開始(&R)", Command::Run, 0, Shortcut::CtrlR),
     separator("MenuN2"),
@@ -63,6 +65,8 @@ constexpr std::array kPopupListEdit{
     submenu("MenuENCTSelect", u"圧縮形式の選択(&E)", kEncodeTypeItems),
     submenu("MenuCMPLSelect", u"圧縮レベルの選択(&C)", kCompressionLevelItems),
     separator("MenuN3"),
+    command("MenuReplace", u"置換(&P)...", Command::Replace),
+    command("MenuExtractSelection", u"展開(&E)...", Command::Extract, 1),
     command("MenuDelete", u"削除(&D)", Command::Delete, 0, Shortcut::Delete),
 };
 
@@ -76,6 +80,7 @@ void RunMenuCommand(TMainForm& form, const MenuItem& item) {
     switch (item.command) {
         case Command::None: return;
         case Command::New: return form.MenuNewClick();
+        case Command::Open: return form.MenuOpenClick();
         case Command::Run: return form.MenuRunClick();
         case Command::Exit: return form.MenuExitClick();
         case Command::ReloadConfig: return form.MenuReloadConfigClick();
@@ -83,6 +88,8 @@ void RunMenuCommand(TMainForm& form, const MenuItem& item) {
         case Command::ChangeEncodeType: return form.MenuENCTChangeClick(item.tag);
         case Command::ChangeCompressionLevel: return form.MenuCMPLChangeClick(item.tag);
         case Command::Delete: return form.MenuDeleteClick();
+        case Command::Replace: return form.MenuReplaceClick();
+        case Command::Extract: return form.MenuExtractClick(item.tag);
     }
 }
 

@@ -15,6 +15,7 @@ namespace menus {
 enum class Command {
     None,  // a submenu or a separator
     New,
+    Open,
     Run,
     Exit,
     ReloadConfig,
@@ -22,9 +23,11 @@ enum class Command {
     ChangeEncodeType,        // to the item's tag
     ChangeCompressionLevel,  // to the item's tag
     Delete,
+    Replace,
+    Extract,  // tag 0: every row; 1: the selected rows
 };
 
-enum class Shortcut { None, CtrlN, CtrlR, AltF4, Delete };
+enum class Shortcut { None, CtrlN, CtrlO, CtrlR, AltF4, Delete };
 
 struct MenuItem {
     std::string_view name;        // "MenuRun"; views give their menu objects these names
@@ -39,7 +42,7 @@ struct MenuItem {
 
 // "ファイル(&F)", "設定(&S)" and "ヘルプ(&H)" with their items.
 std::span<const MenuItem> MainMenu();
-// The file list's pop-up menu: encode type, compression level, delete.
+// The file list's pop-up menu: encode type, compression level, replace, delete.
 std::span<const MenuItem> PopupListEdit();
 
 // Calls the form's handler of the item; a submenu or a separator does nothing.

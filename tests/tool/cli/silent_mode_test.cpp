@@ -85,19 +85,19 @@ TEST(SilentDefaults, TheUsageTextNamesTheProgramWithoutItsFolder) {
 TEST(ProgramStart, UnusableArgumentsOpenTheWindowWhenThereIsOne) {
     ScriptedMessageScope messages;
     int opened = 0;
-    const auto window = [&opened]() -> std::optional<int> { return ++opened, 0; };
+    const auto window = [&opened](std::u16string_view) -> std::optional<int> { return ++opened, 0; };
     EXPECT_EQ(brimforge::RunProgram({}, kProgram, window), 0);
     EXPECT_EQ(brimforge::RunProgram({u"dropped.txt"}, kProgram, window), 0);
     EXPECT_EQ(opened, 2);
     EXPECT_EQ(messages.messages->shown.size(), 1u);  // the usage text, for the second start
-    const auto noWindow = []() -> std::optional<int> { return std::nullopt; };
+    const auto noWindow = [](std::u16string_view) -> std::optional<int> { return std::nullopt; };
     EXPECT_EQ(brimforge::RunProgram({}, kProgram, noWindow), brimforge::kExitNoWindow);
 }
 
 TEST(ProgramStart, AHelpOrVersionRequestIsAnsweredWithoutAWindowOrAMessage) {
     ScriptedMessageScope messages;
     int opened = 0;
-    const auto window = [&opened]() -> std::optional<int> { return ++opened, 7; };
+    const auto window = [&opened](std::u16string_view) -> std::optional<int> { return ++opened, 7; };
     for (const std::u16string_view request : {u"--help", u"-h", u"--version"}) {
         EXPECT_EQ(brimforge::RunProgram({std::u16string(request)}, kProgram, window), 0);
     }
@@ -141,7 +141,7 @@ TEST(ProgramStart, SettingsThatCannotBeOpenedEndTheCommandLineModeWithoutAWord) 
     EXPECT_TRUE(messages.messages->notes.empty());
 
     // The window that opens instead says nothing of it either.
-    const auto window = []() -> std::optional<int> { return 0; };
+    const auto window = [](std::u16string_view) -> std::optional<int> { return 0; };
     EXPECT_EQ(brimforge::RunProgram(arguments, kProgram, window), 0);
     EXPECT_TRUE(messages.messages->shown.empty());
 

@@ -10,6 +10,7 @@ namespace lumbra::test {
 namespace {
 
 using brimforge::FileListGrid;
+using brimforge::RowOrigin;
 using brimforge::RowRange;
 
 TEST(FileListGridTest, TheSelectionStaysARunOfDataRows) {
@@ -34,7 +35,28 @@ TEST(FileListGridTest, KeepsTheHeaderAndOneRowAtLeastAndBlanksNewRows) {
     grid.SetRowCount(3);
     EXPECT_EQ(grid.Cell(0, 2), u"");
     EXPECT_THROW(grid.Cell(0, 3), std::out_of_range);
-    EXPECT_THROW(grid.Cell(5, 1), std::out_of_range);
+    EXPECT_THROW(grid.Cell(FileListGrid::kColumnCount, 1), std::out_of_range);
+}
+
+// An origin names the archive entry a build copies: it must stay with its texts.
+TEST(FileListGridTest, DeletedRowsTakeTheirOriginsAlongAndTheRestMoveUpWithTheirs) {
+    FileListGrid grid;
+    grid.SetRowCount(5);
+    for (int32_t row = 1; row <= 4; ++row) {
+        grid.SetRow(row, {std::u16string(1, static_cast<char16_t>(u'a' + row))},
+                    RowOrigin{static_cast<uint32_t>(row * 10), row == 4});
+    }
+    grid.Select(2, 3);
+    grid.DeleteRows(grid.Selection());
+    ASSERT_EQ(grid.RowCount(), 3);
+    EXPECT_EQ(grid.Cell(0, 1), u"b");
+    EXPECT_EQ(grid.Origin(1), (RowOrigin{10, false}));
+    EXPECT_EQ(grid.Cell(0, 2), u"e");
+    EXPECT_EQ(grid.Origin(2), (RowOrigin{40, true}));
+    EXPECT_EQ(grid.Selection(), (RowRange{2, 2}));
+    grid.SetRow(2, {u"file"});
+    EXPECT_EQ(grid.Origin(2), RowOrigin{}) << "a row set without an origin is a file's";
+    EXPECT_THROW(grid.DeleteRows({0, 1}), std::out_of_range) << "the header stays";
 }
 
 TEST(MainFormLayoutTest, TheSaveDialogFilterGivesItsTwoChoicesInOrder) {

@@ -31,6 +31,7 @@ QKeySequence keySequence(menus::Shortcut shortcut) {
     switch (shortcut) {
         case menus::Shortcut::None: return {};
         case menus::Shortcut::CtrlN: return QKeySequence(Qt::CTRL | Qt::Key_N);
+        case menus::Shortcut::CtrlO: return QKeySequence(Qt::CTRL | Qt::Key_O);
         case menus::Shortcut::CtrlR: return QKeySequence(Qt::CTRL | Qt::Key_R);
         case menus::Shortcut::AltF4: return QKeySequence(Qt::ALT | Qt::Key_F4);
         case menus::Shortcut::Delete: return QKeySequence(Qt::Key_Delete);
@@ -67,6 +68,7 @@ MainWindow::MainWindow(std::u16string_view programPath, const LumbraManagerFunct
     CreateStatusBar();
     CreateMenus();
     CreateSaveDialog();
+    CreateOpenDialogs();
     move(layout::kWindowLeft, layout::kWindowTop);
     // The client area is what lies below the menu bar.
     resize(layout::kClientWidth, layout::kClientHeight + menuBar()->sizeHint().height());
@@ -77,12 +79,15 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::CreateGrid() {
     grid_ = new QTableView(this);
-    model_ = new FileListModel(form_->Grid(), grid_);
+    model_ = new FileListModel(*form_, grid_);
     grid_->setModel(model_);
     grid_->setObjectName(QStringLiteral("StringGridList"));
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::ContiguousSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setDragEnabled(true);
+    grid_->setDragDropMode(QAbstractItemView::DragOnly);
+    grid_->setDefaultDropAction(Qt::CopyAction);
     grid_->setShowGrid(true);
     grid_->setWordWrap(false);
     // The columns are as narrow as the window has always had them (24 pixels for a 3-byte
@@ -162,6 +167,31 @@ void MainWindow::AddMenuItems(QMenu& menu, std::span<const menus::MenuItem> item
     }
 }
 
+namespace {
+
+// Qt reads the patterns from the parentheses of each description.
+QStringList qtNameFilters(std::u16string_view filterText) {
+    QStringList filters;
+    for (const layout::FileFilter& filter : layout::SplitFileFilter(filterText)) {
+        QString description = ToQString(filter.description);
+        const QString pattern = ToQString(filter.pattern);
+        if (!description.contains(QLatin1Char('(') + pattern + QLatin1Char(')'))) {
+            description += QStringLiteral(" (") + pattern + QLatin1Char(')');
+        }
+        filters << description;
+    }
+    return filters;
+}
+
+std::optional<std::u16string> chosenPath(QFileDialog& dialog) {
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.front().isEmpty()) return std::nullopt;
+    return ToU16String(QDir::toNativeSeparators(chosen.front()));
+}
+
+}  // namespace
+
 void MainWindow::CreateSaveDialog() {
     // One dialog for the window's life, so that it proposes the folder chosen last.
     saveDialog_ = new QFileDialog(this, ToQString(text::kSaveDialogTitle));
@@ -171,18 +201,27 @@ void MainWindow::CreateSaveDialog() {
     saveDialog_->setDefaultSuffix(ToQString(text::kSaveDialogDefaultExt));
     saveDialog_->setOption(QFileDialog::DontConfirmOverwrite, false);
     saveDialog_->setSizeGripEnabled(true);
-    QStringList filters;
-    for (const layout::FileFilter& filter : layout::SplitFileFilter(text::kSaveDialogFilter)) {
-        QString description = ToQString(filter.description);
-        const QString pattern = ToQString(filter.pattern);
-        // Qt reads the patterns from the parentheses of each description.
-        if (!description.contains(QLatin1Char('(') + pattern + QLatin1Char(')'))) {
-            description += QStringLiteral(" (") + pattern + QLatin1Char(')');
-        }
-        filters << description;
-    }
+    const QStringList filters = qtNameFilters(text::kSaveDialogFilter);
     saveDialog_->setNameFilters(filters);
     saveDialog_->selectNameFilter(filters.value(0));
+}
+
+void MainWindow::CreateOpenDialogs() {
+    // Kept for the window's life, as the save dialog is, so that each returns to its folder.
+    openDialog_ = new QFileDialog(this, ToQString(text::kOpenDialogTitle));
+    openDialog_->setObjectName(QStringLiteral("OpenDialog"));
+    openDialog_->setAcceptMode(QFileDialog::AcceptOpen);
+    openDialog_->setFileMode(QFileDialog::ExistingFile);
+    openDialog_->setNameFilters(qtNameFilters(text::kOpenDialogFilter));
+    replaceDialog_ = new QFileDialog(this, ToQString(text::kReplaceDialogTitle));
+    replaceDialog_->setObjectName(QStringLiteral("ReplaceDialog"));
+    replaceDialog_->setAcceptMode(QFileDialog::AcceptOpen);
+    replaceDialog_->setFileMode(QFileDialog::ExistingFile);
+    extractDialog_ = new QFileDialog(this, ToQString(text::kExtractDialogTitle));
+    extractDialog_->setObjectName(QStringLiteral("ExtractDialog"));
+    extractDialog_->setAcceptMode(QFileDialog::AcceptOpen);
+    extractDialog_->setFileMode(QFileDialog::Directory);
+    extractDialog_->setOption(QFileDialog::ShowDirsOnly, true);
 }
 
 // ---- TMainFormView -------------------------------------------------------------------------
@@ -199,6 +238,18 @@ std::optional<std::u16string> MainWindow::AskOutputPath() {
     lastOutputPath_ = chosen.front();
     return ToU16String(QDir::toNativeSeparators(lastOutputPath_));
 }
+
+std::optional<std::u16string> MainWindow::AskArchivePath() { return chosenPath(*openDialog_); }
+
+std::optional<std::u16string> MainWindow::AskReplacementPath() { return chosenPath(*replaceDialog_); }
+
+std::optional<std::u16string> MainWindow::AskExtractFolder() { return chosenPath(*extractDialog_); }
+
+void MainWindow::ProposeOutputPath(std::u16string_view path) {
+    lastOutputPath_ = QDir::fromNativeSeparators(ToQString(path));
+}
+
+void MainWindow::ShowTitle(std::u16string_view title) { setWindowTitle(ToQString(title)); }
 
 void MainWindow::ShowStatusText(std::u16string_view text) { status_->setText(ToQString(text)); }
 
@@ -258,23 +309,38 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
 }
 
+// Rows dragged out of the grid and let go over the window itself would come back as files.
+bool MainWindow::IsOwnDrag(const QDropEvent& event) const {
+    return event.source() != nullptr && event.source() == grid_;
+}
+
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (droppedPaths(event->mimeData()).empty() || !acceptAsCopy(*event)) event->ignore();
+    if (IsOwnDrag(*event) || droppedPaths(event->mimeData()).empty() || !acceptAsCopy(*event)) event->ignore();
 }
 
 void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
-    if (droppedPaths(event->mimeData()).empty() || !acceptAsCopy(*event)) event->ignore();
+    if (IsOwnDrag(*event) || droppedPaths(event->mimeData()).empty() || !acceptAsCopy(*event)) event->ignore();
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
     std::vector<std::u16string> paths = droppedPaths(event->mimeData());
-    if (paths.empty() || !acceptAsCopy(*event)) {
+    if (IsOwnDrag(*event) || paths.empty() || !acceptAsCopy(*event)) {
         event->ignore();
         return;
     }
     // The drop is handled once the drag has ended, as a message of its own: the program the
     // files came from is not kept waiting while the messages of the adding are answered.
-    QTimer::singleShot(0, this, [this, paths = std::move(paths)] { form_->WMDropFiles(paths); });
+    const int32_t row = RowAt(event->position().toPoint());
+    QTimer::singleShot(0, this, [this, row, paths = std::move(paths)] {
+        form_->WMDropFilesOnRow(paths, row);
+    });
+}
+
+int32_t MainWindow::RowAt(const QPoint& windowPoint) const {
+    const QPoint inGrid = grid_->viewport()->mapFrom(this, windowPoint);
+    if (!grid_->viewport()->rect().contains(inGrid)) return 0;
+    const int row = grid_->rowAt(inGrid.y());
+    return row < 0 ? 0 : row + 1;
 }
 
 }  // namespace brimforge::qt

@@ -17,6 +17,7 @@
 class QFileDialog;
 class QLabel;
 class QMenu;
+class QDropEvent;
 class QTableView;
 
 namespace brimforge::qt {
@@ -50,6 +51,11 @@ private:
     WindowHandle MessageOwner() override;
     void AcceptDroppedFiles() override;
     std::optional<std::u16string> AskOutputPath() override;
+    std::optional<std::u16string> AskArchivePath() override;
+    std::optional<std::u16string> AskReplacementPath() override;
+    std::optional<std::u16string> AskExtractFolder() override;
+    void ProposeOutputPath(std::u16string_view path) override;
+    void ShowTitle(std::u16string_view title) override;
     void ShowStatusText(std::u16string_view text) override;
     void ListChanged() override;
     void PaintNow() override;
@@ -60,6 +66,10 @@ private:
     void CreateStatusBar();
     void CreateMenus();
     void CreateSaveDialog();
+    void CreateOpenDialogs();
+    // The data row under a point of the window, or 0 where there is none.
+    int32_t RowAt(const QPoint& windowPoint) const;
+    bool IsOwnDrag(const QDropEvent& event) const;
     // Adds the items to the menu; a command's shortcut works while shortcutScope has the focus.
     void AddMenuItems(QMenu& menu, std::span<const menus::MenuItem> items, QWidget& shortcutScope);
     // The form's selection onto the grid, and the user's selection into the form.
@@ -71,6 +81,9 @@ private:
     QLabel* status_ = nullptr;
     QMenu* popupListEdit_ = nullptr;
     QFileDialog* saveDialog_ = nullptr;
+    QFileDialog* openDialog_ = nullptr;
+    QFileDialog* replaceDialog_ = nullptr;
+    QFileDialog* extractDialog_ = nullptr;
     QString lastOutputPath_;
     bool showingFormSelection_ = false;
 };

@@ -57,7 +57,7 @@ public:
     FatalMeansNoWindow& operator=(const FatalMeansNoWindow&) = delete;
 };
 
-std::optional<int> runQtMainWindow() {
+std::optional<int> runQtMainWindow(std::u16string_view archiveToOpen) {
     if (!displayNamed()) {
         ShowConsoleNote(notes::noDisplay());
         return std::nullopt;
@@ -75,6 +75,7 @@ std::optional<int> runQtMainWindow() {
     const ScopedMessageBackend dialogs(std::make_shared<qt::QtMessageBackend>());
     qt::MainWindow window(lumbra::platform::programPath());
     window.show();
+    if (!archiveToOpen.empty()) window.Form().OpenArchive(archiveToOpen);
     return QApplication::exec();
 }
 

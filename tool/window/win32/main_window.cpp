@@ -2,6 +2,7 @@
 
 #include <commdlg.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <exception>
@@ -71,10 +72,10 @@ std::vector<std::u16string> droppedPaths(HDROP drop) {
     return paths;
 }
 
-// The save dialog's filter: each description and pattern closed by a null, and one more null.
-std::wstring dialogFilter() {
+// A file dialog's filter: each description and pattern closed by a null, and one more null.
+std::wstring dialogFilter(std::u16string_view filterText) {
     std::wstring filter;
-    for (const layout::FileFilter& pair : layout::SplitFileFilter(text::kSaveDialogFilter)) {
+    for (const layout::FileFilter& pair : layout::SplitFileFilter(filterText)) {
         filter += wideFromUtf16(pair.description);
         filter += L'\0';
         filter += wideFromUtf16(pair.pattern);
@@ -82,6 +83,43 @@ std::wstring dialogFilter() {
     }
     filter += L'\0';
     return filter;
+}
+
+enum class FileDialog { save, open };
+
+// The path the user chose, or nullopt when cancelled. The dialog proposes initialPath.
+std::optional<std::wstring> askFilePath(HWND owner, FileDialog kind, std::u16string_view title,
+                                        std::u16string_view filterText,
+                                        std::u16string_view defaultExtension,
+                                        const std::wstring& initialPath) {
+    const std::wstring filter = dialogFilter(filterText);
+    const std::wstring caption = wideFromUtf16(title);
+    const std::wstring extension = wideFromUtf16(defaultExtension);
+    // The buffer takes the longest path there is.
+    std::wstring path(32768, L'\0');
+    std::copy_n(initialPath.begin(), std::min(initialPath.size(), path.size() - 1), path.begin());
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = owner;
+    dialog.lpstrFilter = filter.size() > 1 ? filter.c_str() : nullptr;
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = path.data();
+    dialog.nMaxFile = static_cast<DWORD>(path.size());
+    dialog.lpstrTitle = caption.c_str();
+    dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
+    // The working folder stays where the program was started: the plug-in folder and every
+    // relative path of the settings are relative to it.
+    dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_DONTADDTORECENT |
+                   OFN_NOCHANGEDIR;
+    dialog.Flags |= kind == FileDialog::save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+    const BOOL chosen = kind == FileDialog::save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
+    if (!chosen) {
+        if (CommDlgExtendedError() != 0) throw std::runtime_error("a file dialog cannot be shown");
+        return std::nullopt;  // cancelled
+    }
+    path.resize(path.find(L'\0'));
+    if (path.empty()) return std::nullopt;
+    return path;
 }
 
 }  // namespace
@@ -290,7 +328,9 @@ LRESULT MainWindow::OnCustomDraw(NMLVCUSTOMDRAW& draw) const {
     const bool active = selected && GetFocus() == list_;
     FillRect(draw.nmcd.hdc, &cell,
              GetSysColorBrush(active ? COLOR_HIGHLIGHT : selected ? COLOR_BTNFACE : COLOR_WINDOW));
-    SetTextColor(draw.nmcd.hdc, GetSysColor(active ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    // The rows the next build changes stand out as links do.
+    const int textColor = active ? COLOR_HIGHLIGHTTEXT : form_->IsRowMarked(row) ? COLOR_HOTLIGHT : COLOR_WINDOWTEXT;
+    SetTextColor(draw.nmcd.hdc, GetSysColor(textColor));
     SetBkMode(draw.nmcd.hdc, TRANSPARENT);
     const std::wstring text = wideFromUtf16(grid.Cell(column, row));
     RECT textArea{cell.left + 2, cell.top, cell.right - 2, cell.bottom};
@@ -319,10 +359,21 @@ void MainWindow::OnContextMenu(HWND source, LPARAM position) {
 }
 
 void MainWindow::OnDropFiles(HDROP drop) {
+    // Asked before the paths, whose reading lets the drop go.
+    POINT point{};
+    const bool inClientArea = DragQueryPoint(drop, &point) != FALSE;
     const std::vector<std::u16string> paths = droppedPaths(drop);
     // Until the form has started taking drops (never, when its settings could not be opened),
     // a drop that reaches the window all the same is let go.
-    if (acceptingDrops_) form_->WMDropFiles(paths);
+    if (acceptingDrops_) form_->WMDropFilesOnRow(paths, inClientArea ? RowAt(point) : 0);
+}
+
+int32_t MainWindow::RowAt(POINT clientPoint) const {
+    MapWindowPoints(window_, list_, &clientPoint, 1);
+    LVHITTESTINFO hit{};
+    hit.pt = clientPoint;
+    const int item = ListView_HitTest(list_, &hit);
+    return item < 0 ? 0 : item + 1;
 }
 
 bool MainWindow::OnClose() { return form_->CloseQuery(); }
@@ -369,33 +420,48 @@ void MainWindow::AcceptDroppedFiles() {
 }
 
 std::optional<std::u16string> MainWindow::AskOutputPath() {
-    const std::wstring filter = dialogFilter();
-    const std::wstring title = wideFromUtf16(text::kSaveDialogTitle);
-    const std::wstring defaultExtension = wideFromUtf16(text::kSaveDialogDefaultExt);
-    // The dialog proposes the path chosen last; the buffer takes the longest path there is.
+    // The dialog proposes the path chosen last.
+    const auto path = askFilePath(window_, FileDialog::save, text::kSaveDialogTitle,
+                                  text::kSaveDialogFilter, text::kSaveDialogDefaultExt, lastOutputPath_);
+    if (!path) return std::nullopt;
+    lastOutputPath_ = *path;
+    return utf16FromWide(*path);
+}
+
+std::optional<std::u16string> MainWindow::AskArchivePath() {
+    const auto path = askFilePath(window_, FileDialog::open, text::kOpenDialogTitle,
+                                  text::kOpenDialogFilter, text::kSaveDialogDefaultExt, {});
+    if (!path) return std::nullopt;
+    return utf16FromWide(*path);
+}
+
+std::optional<std::u16string> MainWindow::AskReplacementPath() {
+    const auto path = askFilePath(window_, FileDialog::open, text::kReplaceDialogTitle, u"", u"", {});
+    if (!path) return std::nullopt;
+    return utf16FromWide(*path);
+}
+
+std::optional<std::u16string> MainWindow::AskExtractFolder() {
+    const std::wstring title = wideFromUtf16(text::kExtractDialogTitle);
+    BROWSEINFOW info{};
+    info.hwndOwner = window_;
+    info.lpszTitle = title.c_str();
+    info.ulFlags = BIF_RETURNONLYFSDIRS;
+    const PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
+    if (chosen == nullptr) return std::nullopt;  // cancelled
     std::wstring path(32768, L'\0');
-    std::copy_n(lastOutputPath_.begin(), std::min(lastOutputPath_.size(), path.size() - 1), path.begin());
-    OPENFILENAMEW dialog{};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = window_;
-    dialog.lpstrFilter = filter.c_str();
-    dialog.nFilterIndex = 1;
-    dialog.lpstrFile = path.data();
-    dialog.nMaxFile = static_cast<DWORD>(path.size());
-    dialog.lpstrTitle = title.c_str();
-    dialog.lpstrDefExt = defaultExtension.c_str();
-    // The working folder stays where the program was started: the plug-in folder and every
-    // relative path of the settings are relative to it.
-    dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_ENABLESIZING |
-                   OFN_DONTADDTORECENT | OFN_NOCHANGEDIR;
-    if (!GetSaveFileNameW(&dialog)) {
-        if (CommDlgExtendedError() != 0) throw std::runtime_error("the save dialog cannot be shown");
-        return std::nullopt;  // cancelled
-    }
+    const bool named = SHGetPathFromIDListEx(chosen, path.data(), static_cast<DWORD>(path.size()),
+                                             GPFIDL_DEFAULT) != FALSE;
+    CoTaskMemFree(chosen);
     path.resize(path.find(L'\0'));
-    if (path.empty()) return std::nullopt;
-    lastOutputPath_ = path;
+    if (!named || path.empty()) return std::nullopt;  // a place that is no folder of the file system
     return utf16FromWide(path);
+}
+
+void MainWindow::ProposeOutputPath(std::u16string_view path) { lastOutputPath_ = wideFromUtf16(path); }
+
+void MainWindow::ShowTitle(std::u16string_view title) {
+    SetWindowTextW(window_, wideFromUtf16(title).c_str());
 }
 
 void MainWindow::ShowStatusText(std::u16string_view text) {

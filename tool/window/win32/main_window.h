@@ -32,6 +32,7 @@ public:
     MainWindow& operator=(const MainWindow&) = delete;
 
     void Show();
+    TMainForm& Form() { return *form_; }
     // Dispatches the thread's messages until the window has been destroyed; the exit code.
     int RunMessageLoop();
 
@@ -43,6 +44,11 @@ private:
     WindowHandle MessageOwner() override;
     void AcceptDroppedFiles() override;
     std::optional<std::u16string> AskOutputPath() override;
+    std::optional<std::u16string> AskArchivePath() override;
+    std::optional<std::u16string> AskReplacementPath() override;
+    std::optional<std::u16string> AskExtractFolder() override;
+    void ProposeOutputPath(std::u16string_view path) override;
+    void ShowTitle(std::u16string_view title) override;
     void ShowStatusText(std::u16string_view text) override;
     void ListChanged() override;
     void PaintNow() override;
@@ -57,6 +63,8 @@ private:
     void OnCommand(WPARAM wParam);
     void OnContextMenu(HWND source, LPARAM position);
     void OnDropFiles(HDROP drop);
+    // The data row under a point of the window's client area, or 0 where there is none.
+    int32_t RowAt(POINT clientPoint) const;
     bool OnClose();
     // The form's selection onto the list, and the user's selection into the form.
     void ShowFormSelection();

@@ -21,6 +21,7 @@ std::u16string_view shortcutText(menus::Shortcut shortcut) {
     switch (shortcut) {
         case menus::Shortcut::None: return {};
         case menus::Shortcut::CtrlN: return u"Ctrl+N";
+        case menus::Shortcut::CtrlO: return u"Ctrl+O";
         case menus::Shortcut::CtrlR: return u"Ctrl+R";
         case menus::Shortcut::AltF4: return u"Alt+F4";
         case menus::Shortcut::Delete: return u"Del";

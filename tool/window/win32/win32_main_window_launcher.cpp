@@ -12,7 +12,7 @@
 namespace brimforge {
 namespace {
 
-std::optional<int> runWin32MainWindow() {
+std::optional<int> runWin32MainWindow(std::u16string_view archiveToOpen) {
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
     std::optional<win32::MainWindow> window;
@@ -22,6 +22,7 @@ std::optional<int> runWin32MainWindow() {
         return std::nullopt;  // no desktop to open a window on
     }
     window->Show();
+    if (!archiveToOpen.empty()) window->Form().OpenArchive(archiveToOpen);
     return window->RunMessageLoop();
 }
 

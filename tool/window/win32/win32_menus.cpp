@@ -16,6 +16,7 @@ ACCEL acceleratorOf(const ShortcutBinding& binding) {
     switch (binding.shortcut) {
         case menus::Shortcut::None: break;
         case menus::Shortcut::CtrlN: accel.fVirt |= FCONTROL; accel.key = 'N'; break;
+        case menus::Shortcut::CtrlO: accel.fVirt |= FCONTROL; accel.key = 'O'; break;
         case menus::Shortcut::CtrlR: accel.fVirt |= FCONTROL; accel.key = 'R'; break;
         case menus::Shortcut::AltF4: accel.fVirt |= FALT; accel.key = VK_F4; break;
         case menus::Shortcut::Delete: accel.key = VK_DELETE; break;

@@ -14,9 +14,13 @@
 #include <QTableView>
 #include <QUrl>
 #include <QtTest/QTest>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <memory>
+#include <optional>
 
 #include "tests/support/archive_reader.h"
+#include "tests/lumbra/archive_builder.h"
 #include "tests/support/files.h"
 #include "tests/tool/window/qt/modal_script.h"
 #include "tests/tool/window/window_workspace.h"
@@ -80,12 +84,12 @@ protected:
 
     // Drags the paths onto the window the way a file manager does, offering copy and move,
     // and lets the window handle the drop. Returns the action the window took.
-    Qt::DropAction Drop(const std::vector<fs::path>& paths) {
+    Qt::DropAction Drop(const std::vector<fs::path>& paths, std::optional<QPoint> at = std::nullopt) {
         QMimeData mime;
         QList<QUrl> urls;
         for (const auto& path : paths) urls << QUrl::fromLocalFile(Q(path));
         mime.setUrls(urls);
-        const QPoint where = Grid().geometry().center();
+        const QPoint where = at.value_or(Grid().geometry().center());
         const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
         QDragEnterEvent enter(where, offered, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(window.get(), &enter);
@@ -250,7 +254,99 @@ TEST_F(QtMainWindowTest, TheWindowHasTheGridsColumnsAndTheMenusCaptions) {
     EXPECT_EQ(titles, (QStringList{QStringLiteral("ファイル(&F)"), QStringLiteral("設定(&S)"),
                                    QStringLiteral("ヘルプ(&H)")}));
     EXPECT_EQ(Action("MenuRun").shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    EXPECT_EQ(Action("MenuOpen").shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    EXPECT_EQ(Action("MenuOpen").text(), QStringLiteral("開く(&O)..."));
     EXPECT_EQ(Action("MenuCMPLSlow").data().toInt(), 4);
+}
+
+// ---- An opened archive -----------------------------------------------------------------------
+
+// Types path into a file dialog's name field and accepts it, noting the dialog's object name.
+ModalScript::Answer Choose(const QString& path, QString& dialogName) {
+    return [path, &dialogName](QWidget& modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(&modal);
+        ASSERT_NE(dialog, nullptr) << "expected a file dialog, found " << modal.metaObject()->className();
+        dialogName = dialog->objectName();
+        auto* nameField = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(nameField, nullptr);
+        nameField->setText(path);
+        QMetaObject::invokeMethod(dialog, &QDialog::accept, Qt::QueuedConnection);
+    };
+}
+
+class QtOpenedArchiveTest : public QtMainWindowTest {
+protected:
+    fs::path song;
+
+    // Opens an archive of a.txt and b.dat through the menu and its open dialog.
+    void OpenSong() {
+        song = workspace.Path("song.pak");
+        packArchive(song, {storeEntry("a", "txt", bytesOf("alpha")), notEntry("b", "dat", {1, 2})});
+        Open();
+        QString dialog;
+        script.Then(Choose(Q(song), dialog));
+        Action("MenuOpen").trigger();
+        EXPECT_EQ(dialog, QStringLiteral("OpenDialog"));
+        ASSERT_EQ(script.Pending(), 0u);
+    }
+
+    QPoint RowCenter(int row) const {
+        const QRect cell = Grid().visualRect(Grid().model()->index(row, 1));
+        return Grid().viewport()->mapTo(window.get(), cell.center());
+    }
+
+    bool Bold(int row) const {
+        return Grid().model()->index(row, 1).data(Qt::FontRole).value<QFont>().bold();
+    }
+};
+
+TEST_F(QtOpenedArchiveTest, TheOpenMenuListsTheEntriesAndAFileDroppedOnARowReplacesIt) {
+    OpenSong();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("song.pak - brimforge"));
+    ASSERT_EQ(Grid().model()->rowCount(), 2);
+    EXPECT_EQ(Cell(0, 1), QStringLiteral("a"));
+    EXPECT_EQ(Cell(1, 3), QStringLiteral("Not"));
+    EXPECT_EQ(Cell(1, 6), QStringLiteral("2"));
+    EXPECT_FALSE(Bold(0));
+
+    const fs::path replacement = workspace.Path("in/new.bin");
+    workspace.AddFile("in/new.bin", "a longer alpha");
+    EXPECT_EQ(Drop({replacement}, RowCenter(0)), Qt::CopyAction);
+    ASSERT_EQ(Grid().model()->rowCount(), 2) << "a single file dropped on a row is no new row";
+    EXPECT_EQ(Cell(0, 0), Q(replacement));
+    EXPECT_EQ(Cell(0, 1), QStringLiteral("a"));
+    EXPECT_TRUE(Bold(0));
+    EXPECT_FALSE(Bold(1));
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(QtOpenedArchiveTest, RowsDraggedOutAreOfferedAsTheirFilesAndExtractWritesThemToAFolder) {
+    OpenSong();
+    Grid().selectRow(0);
+    Grid().selectionModel()->select(Grid().model()->index(1, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    std::unique_ptr<QMimeData> mime(Grid().model()->mimeData(Grid().selectionModel()->selectedIndexes()));
+    ASSERT_NE(mime, nullptr);
+    EXPECT_EQ(Grid().model()->supportedDragActions(), Qt::CopyAction);
+    const QList<QUrl> urls = mime->urls();
+    ASSERT_EQ(urls.size(), 2);
+    EXPECT_TRUE(urls[0].isLocalFile());
+    EXPECT_EQ(fs::path(urls[0].toLocalFile().toStdString()).filename(), "a.txt");
+    EXPECT_EQ(readFile(urls[0].toLocalFile().toStdString()), bytesOf("alpha"));
+    EXPECT_EQ(readFile(urls[1].toLocalFile().toStdString()), (Bytes{1, 2}));
+
+    const fs::path folder = workspace.Path("out");
+    fs::create_directories(folder);
+    QString dialog;
+    script.Then(Choose(Q(folder), dialog));
+    script.Then(Press(QMessageBox::Ok, shown));
+    Action("MenuExtract").trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(script.Pending(), 0u, 5000);
+    EXPECT_EQ(dialog, QStringLiteral("ExtractDialog"));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, ToQString(text::kExtractCompleted));
+    EXPECT_EQ(readFile(folder / "a.txt"), bytesOf("alpha"));
+    EXPECT_EQ(readFile(folder / "b.dat"), (Bytes{1, 2}));
 }
 
 TEST(WindowFontTest, FallsBackToAFaceWithJapaneseCharacters) {

@@ -74,7 +74,7 @@ TEST(Win32MenuCommands, NamesFindCommandsButNotSubmenus) {
 TEST(Win32MenuCommands, ShortcutsAreBoundOnceEachToTheirCommand) {
     const MenuCommandTable table;
     const std::vector<std::pair<std::string_view, Shortcut>> expected{
-        {"MenuNew", Shortcut::CtrlN}, {"MenuRun", Shortcut::CtrlR},
+        {"MenuNew", Shortcut::CtrlN}, {"MenuOpen", Shortcut::CtrlO}, {"MenuRun", Shortcut::CtrlR},
         {"MenuExit", Shortcut::AltF4}, {"MenuDelete", Shortcut::Delete}};
     const std::vector<ShortcutBinding> bindings = table.Shortcuts();
     ASSERT_EQ(bindings.size(), expected.size());
