@@ -38,7 +38,7 @@ bool unsupported() { return errno == EINVAL || errno == ENOSYS || errno == ENOTS
 // Renames without ever replacing: the kernel refuses an existing target. A file system that
 // cannot do that gets a hard link, which refuses one too, and the temporary name goes after.
 // One without hard links as well (they say EPERM then) gets a check and a plain rename, with
-// the race that leaves. -1 with errno set when it fails.
+// the race that leaves.
 ReplacingFile::Commit renameWithoutReplacing(const std::string& from, const std::string& to) {
     using Commit = ReplacingFile::Commit;
     const auto failed = [] { return errno == EEXIST ? Commit::targetExists : Commit::failed; };

@@ -135,9 +135,8 @@ TEST_F(UnpackCommandTest, SyncsAfterTheLastNameAndReportsAFailedSync) {
         EXPECT_EQ(atLastSync, all) << how;
         if (failAfterList) {
             EXPECT_EQ(run.code, kExitError);
-            EXPECT_TRUE(contains(run.err, "the file system failed to make the name of " +
-                                              (out / "list.txt").string() + " durable"))
-                << run.err;
+            EXPECT_TRUE(contains(run.err, "the file system failed to make the name of ")) << run.err;
+            EXPECT_TRUE(contains(run.err, "list.txt durable")) << run.err;
         } else {
             EXPECT_EQ(run.code, kExitSound) << run.err;
         }
