@@ -60,7 +60,9 @@ int main(int argc, char** argv) {
         rows.push_back({"crc16 folded", [&] { sink = lumbra::crc16UpdateFolded(0xFFFF, bytes); }});
     }
     rows.push_back({"crc16 shipped", [&] { sink = lumbra::crc16Update(0xFFFF, bytes); }});
-    rows.push_back({"zlib crc32", [&] { sink = crc32(0, buffer.data(), static_cast<uInt>(size)); }});
+    rows.push_back({"zlib crc32", [&] {
+                        sink = crc32(0, buffer.data(), static_cast<uInt>(size));
+                    }});
     rows.push_back({"memcpy", [&] {
                         std::memcpy(copy.data(), buffer.data(), size);
                         sink = copy[size / 2];
