@@ -4,10 +4,10 @@
 // crc32's, next to its goal; pass a buffer size in MiB (default 64).
 #include <zlib.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <random>
 #include <vector>
@@ -17,14 +17,16 @@
 
 namespace {
 
+// Processor time of this process, which other work on a busy machine does not inflate.
+double processorSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
 // Best of several rounds, to keep one-off stalls out of the figure.
 double gigabytesPerSecond(size_t bytes, const std::function<void()>& run) {
     double best = 1e30;
     for (int round = 0; round < 7; ++round) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = processorSeconds();
         run();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
+        best = std::min(best, processorSeconds() - start);
     }
     return static_cast<double>(bytes) / best / 1e9;
 }
@@ -58,12 +60,16 @@ int main(int argc, char** argv) {
         rows.push_back({"crc16 folded", [&] { sink = lumbra::crc16UpdateFolded(0xFFFF, bytes); }});
     }
     rows.push_back({"crc16 shipped", [&] { sink = lumbra::crc16Update(0xFFFF, bytes); }});
-    rows.push_back({"zlib crc32", [&] { sink = crc32(0, buffer.data(), static_cast<uInt>(size)); }});
+    rows.push_back({"zlib crc32", [&] {
+                        sink = crc32(0, buffer.data(), static_cast<uInt>(size));
+                    }});
     rows.push_back({"memcpy", [&] {
                         std::memcpy(copy.data(), buffer.data(), size);
                         sink = copy[size / 2];
                     }});
-    std::printf("buffer: %zu MiB of random bytes, best of 7 rounds; folding %s\n\n", mebibytes,
+    std::printf("buffer: %zu MiB of random bytes, GB/s of processor time, best of 7 rounds; "
+                "folding %s\n\n",
+                mebibytes,
                 lumbra::crc16FoldingAvailable() ? "available" : "NOT available on this processor");
     std::printf("| %-28s | %8s |\n|%s|%s|\n", "operation", "GB/s", std::string(30, '-').c_str(),
                 std::string(10, '-').c_str());

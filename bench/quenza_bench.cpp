@@ -1,7 +1,7 @@
-// Quenza next to zlib, LZ4, LZ4 HC and zstd on the same inputs: encode speed and output size for the
-// reference (exhaustive) and the shipped (hash-chain) Quenza encoders and the others, decode
-// speed for Quenza, LZ4 and memcpy. Prints one table, and the speed ratios that have goals next
-// to them.
+// Quenza next to zlib, LZ4, LZ4 HC and zstd on the same inputs: encode speed and output size
+// for the reference (exhaustive) and the shipped (hash-chain) Quenza encoders and the others,
+// decode speed for Quenza, LZ4 (of its default encoder's output) and memcpy. Prints one table,
+// and the speed ratios that have goals next to them.
 //
 // Usage: build/bin/quenza_bench [MiB per corpus, default 4]
 #include <lz4.h>

@@ -81,7 +81,8 @@ TEST(Crc16Paths, SplitPiecesAndJoinedCrcsGiveTheWholesCrc) {
     const auto bytes = randomBytes(20000, 5);
     const std::span<const std::byte> all(bytes);
     const uint16_t whole = crc16UpdateBytewise(kCrc16Initial, all);
-    const size_t splits[] = {0, 1, 2, 15, 16, 63, 64, 127, 128, 129, 1000, 9999, 19872, 19999, 20000};
+    const size_t splits[] = {0,   1,    2,    15,    16,    63,    64,   127,
+                             128, 129, 1000, 9999, 19872, 19999, 20000};
     for (const Path& path : fastPaths()) {
         for (const size_t at : splits) {
             const auto first = all.first(at), second = all.subspan(at);
