@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "edit/archive_writer.h"
-#include "lumbra/archive/archive_reader.h"
-#include "lumbra/entry_decoder.h"
+#include "reader/archive_reader.h"
+#include "lumbra/entries/entry_decoder.h"
 #include "lumbra/manager.h"
 #include "platform/directory_creation.h"
 #include "platform/path_resolution.h"
