@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "lumbra/archive/archive_reader.h"
-#include "lumbra/encode_level.h"
-#include "lumbra/entry_decoder.h"
-#include "lumbra/entry_names.h"
+#include "reader/archive_reader.h"
+#include "lumbra/unpack/encode_level.h"
+#include "lumbra/entries/entry_decoder.h"
+#include "lumbra/entries/entry_names.h"
 #include "lumbra/manager.h"
 #include "platform/text_encoding.h"
 #include "platform/utf16.h"

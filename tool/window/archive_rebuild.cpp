@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "edit/archive_writer.h"
-#include "lumbra/archive/archive_reader.h"
-#include "lumbra/entry_decoder.h"
+#include "reader/archive_reader.h"
+#include "lumbra/entries/entry_decoder.h"
 #include "lumbra/manager.h"
 #include "platform/directory_creation.h"
 #include "platform/path_resolution.h"
@@ -29,8 +29,19 @@ using edit::EditFailure;
 using edit::EditFailureKind;
 
 // The level that a row without one (its stored bytes came from another encoder) is encoded
-// with once it changes: the one `lumbra replace` takes when no level reproduces an entry.
-int32_t levelForPreEncoded(int32_t encodeType) { return encodeType == LB_ENCODE_QUENZA ? 5 : 0; }
+// with once it changes: the highest the plug-ins declare for the type, as `lumbra replace`
+// takes when no level reproduces an entry. 0 when they declare none; the build then says
+// that no plug-in encodes the type.
+int32_t levelForPreEncoded(int32_t encodeType) {
+    const LBMP_EncodePair* table = nullptr;
+    uint32_t count = 0;
+    if (LBA_GetSupportedEncodeType(LBA_ANY_PLUGIN, &table, &count) == 0 || table == nullptr) return 0;
+    std::optional<int32_t> highest;
+    for (const LBMP_EncodePair& pair : std::span(table, count)) {
+        if (pair.encodeType == encodeType && (!highest || pair.level > *highest)) highest = pair.level;
+    }
+    return highest.value_or(0);
+}
 
 // The decoded contents of entries whose type or level changed, as files the edit core encodes
 // like any other; the folder lies beside the output and goes with everything in it.

@@ -5,9 +5,9 @@
 #include <variant>
 
 #include "common/path_parts.h"
-#include "lumbra/entry_decoder.h"
-#include "lumbra/entry_file.h"
-#include "lumbra/entry_names.h"
+#include "lumbra/entries/entry_decoder.h"
+#include "lumbra/files/entry_file.h"
+#include "lumbra/entries/entry_names.h"
 #include "platform/file_status.h"
 #include "platform/path_resolution.h"
 #include "platform/readable_file.h"

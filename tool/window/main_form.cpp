@@ -11,7 +11,7 @@
 
 #include "common/archive_format.h"
 #include "common/path_parts.h"
-#include "lumbra/file_time_text.h"
+#include "lumbra/terminal/file_time_text.h"
 #include "platform/directory_listing.h"
 #include "platform/file_status.h"
 #include "platform/path_resolution.h"

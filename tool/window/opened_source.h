@@ -5,8 +5,8 @@
 #include <variant>
 
 #include "edit/edit_failure.h"
-#include "lumbra/archive/archive_reader.h"
-#include "lumbra/archive/byte_source.h"
+#include "reader/archive_reader.h"
+#include "reader/byte_source.h"
 #include "tool/window/archive_contents.h"
 
 namespace brimforge {

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "platform/utf16.h"
-#include "tests/lumbra/archive_builder.h"
+#include "tests/support/archive_builder.h"
 #include "tests/support/files.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/tool/window/scripted_view.h"

@@ -20,7 +20,7 @@
 #include <optional>
 
 #include "tests/support/archive_reader.h"
-#include "tests/lumbra/archive_builder.h"
+#include "tests/support/archive_builder.h"
 #include "tests/support/files.h"
 #include "tests/tool/window/qt/modal_script.h"
 #include "tests/tool/window/window_workspace.h"

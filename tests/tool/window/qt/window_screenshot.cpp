@@ -1,6 +1,7 @@
 // Takes screenshots of the main window on a real X display (scripts/screenshot-window starts
-// one under Xvfb): the window with a few files listed, its pop-up menu, and the About box over
-// it. They show whether the Japanese texts render.
+// one under Xvfb): the window with a few files listed, its pop-up menu, the About box over it,
+// and an opened archive with a replaced and an added row. They show whether the Japanese texts
+// render.
 //
 //   brimforge_window_screenshot <output folder>
 #include <QAction>
@@ -15,6 +16,9 @@
 #include <functional>
 #include <memory>
 
+#include "platform/text_encoding.h"
+#include "platform/utf16.h"
+#include "tests/support/archive_builder.h"
 #include "tests/tool/window/window_workspace.h"
 #include "tool/window/qt/main_window.h"
 #include "tool/window/qt/qt_message_backend.h"
@@ -85,5 +89,23 @@ int main(int argc, char** argv) {
     saved &= screenshotWhileOpen(
         out.filePath("about.png"), [&] { window.findChild<QAction*>("MenuAbout")->trigger(); },
         [] { QApplication::activeModalWidget()->close(); });
+
+    // An archive of the same files, opened, one entry replaced and one file added.
+    std::vector<lumbra::test::PackedEntry> entries;
+    for (const char* name : {"曲データ01", "効果音_爆発", "タイトル画像", "設定"}) {
+        const auto encoded = lumbra::platform::toArchiveCodePage(lumbra::platform::utf8ToUtf16(name));
+        if (!encoded) return 1;
+        entries.push_back(lumbra::test::storeEntry(*encoded, "dat", lumbra::test::bytesOf("data"),
+                                                   128580048000000000ull));
+    }
+    entries.push_back(lumbra::test::notEntry("readme", "txt", lumbra::test::bytesOf("read me"),
+                                             128580048000000000ull));
+    lumbra::test::packArchive(workspace.Path("song.pak"), entries);
+    window.Form().OpenArchive(lumbra::test::U16(workspace.Path("song.pak")));
+    window.Form().ReplaceRow(2, workspace.AddFile("新素材/効果音_爆発.dat", "louder"));
+    window.Form().WMDropFiles(std::vector<std::u16string>{workspace.AddFile("新素材/追加.txt", "more")});
+    window.findChild<QTableView*>("StringGridList")->selectRow(0);
+    QTest::qWait(300);
+    saved &= saveScreen(out.filePath("opened-archive.png"));
     return saved ? 0 : 1;
 }
