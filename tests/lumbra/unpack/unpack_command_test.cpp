@@ -6,7 +6,7 @@
 #include <functional>
 #include <set>
 
-#include "lumbra/file_time_text.h"
+#include "lumbra/terminal/file_time_text.h"
 #include "platform/file_status.h"
 #include "platform/utf16.h"
 #include "tests/support/archive_builder.h"
