@@ -123,7 +123,11 @@ ExtractionResult ExtractRows(const FileListGrid& grid, const std::optional<Archi
         }
         switch (cli::writeEntryFile(path, contents->bytes, contents->lastWriteTime, replace)) {
             case cli::EntryFileWrite::written:
-            case cli::EntryFileWrite::timeNotSet: result.written.push_back(path); break;
+            case cli::EntryFileWrite::timeNotSet:
+            // Complete under its name either way; what stays beside it or what a power failure
+            // may take is the file system's to say, not a reason to call the entry unwritten.
+            case cli::EntryFileWrite::temporaryLeft:
+            case cli::EntryFileWrite::nameNotDurable: result.written.push_back(path); break;
             case cli::EntryFileWrite::targetExists: refuse(text::kExtractExistingKept); break;
             case cli::EntryFileWrite::failed: refuse(text::kExtractWriteFailed); break;
         }
