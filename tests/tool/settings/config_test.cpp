@@ -160,6 +160,18 @@ TEST_P(PluginDirectoryTest, IsTakenFromTheSettingsFolderOrTheProgram) {
     EXPECT_EQ(config.PluginDirectory(), expected);
 }
 
+// A drive names a place of its own on Windows only; elsewhere "D:\p\" is a name like any other.
+#if defined(_WIN32)
+const PluginDirectoryCase kDriveCase{"DriveUnchanged", "LumbraManagerPluginDirectory=D:\\p\\\n", "D:\\p\\"};
+const PluginDirectoryCase kDriveRelativeCase{"DriveRelativeFromTheSettingsFolder",
+                                             "LumbraManagerPluginDirectory=D:p\\\n", "<settings>/p\\"};
+#else
+const PluginDirectoryCase kDriveCase{"DriveIsANameHere", "LumbraManagerPluginDirectory=D:\\p\\\n",
+                                     "<settings>/D:\\p\\"};
+const PluginDirectoryCase kDriveRelativeCase{"DriveRelativeIsANameHere", "LumbraManagerPluginDirectory=D:p\\\n",
+                                             "<settings>/D:p\\"};
+#endif
+
 INSTANTIATE_TEST_SUITE_P(
     Config, PluginDirectoryTest,
     ::testing::Values(
@@ -168,12 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         PluginDirectoryCase{"EmptyIsTheSettingsFolder", "LumbraManagerPluginDirectory=\n", "<settings>/"},
         PluginDirectoryCase{"UpwardsFromTheSettingsFolder", "LumbraManagerPluginDirectory=../p/\n", "<settings>/../p/"},
         PluginDirectoryCase{"AbsoluteUnchanged", "LumbraManagerPluginDirectory=/opt/p/\n", "/opt/p/"},
-#if defined(_WIN32)
-        PluginDirectoryCase{"DriveUnchanged", "LumbraManagerPluginDirectory=D:\\p\\\n", "D:\\p\\"},
-        PluginDirectoryCase{"DriveRelativeFromTheSettingsFolder", "LumbraManagerPluginDirectory=D:p\\\n", "<settings>/p\\"},
-#else
-        PluginDirectoryCase{"DriveIsANameHere", "LumbraManagerPluginDirectory=D:\\p\\\n", "<settings>/D:\\p\\"},
-#endif
+        kDriveCase, kDriveRelativeCase,
         PluginDirectoryCase{"KeyAbsent", "MaxFileCount=3\n", "<program>"},
         PluginDirectoryCase{"NoSettingsFile", std::nullopt, "<program>"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
