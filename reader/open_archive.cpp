@@ -44,9 +44,11 @@ ReaderStatus OpenArchive::open(std::unique_ptr<ByteSource> source, std::unique_p
 }
 
 ReaderStatus OpenArchive::openFile(std::u16string_view path, std::unique_ptr<OpenArchive>& out) {
-    if (auto mapped = MappedSource::open(path)) {
+    bool regularFile = false;
+    if (auto mapped = MappedSource::open(path, regularFile)) {
         return open(std::make_unique<MappedSource>(std::move(*mapped)), out);
     }
+    if (!regularFile) return ReaderStatus::cannotOpen;
     // Too large for the address space, or a file that cannot be mapped: read it piece by piece.
     if (auto file = FileSource::open(path)) return open(std::make_unique<FileSource>(std::move(*file)), out);
     return ReaderStatus::cannotOpen;

@@ -27,7 +27,8 @@ const SourceKind kSources[] = {
          return std::make_unique<FileSource>(*FileSource::open(path.u16string()));
      }},
     {"Mapped", [](const std::filesystem::path& path, const Bytes&) -> std::unique_ptr<ByteSource> {
-         return std::make_unique<MappedSource>(*MappedSource::open(path.u16string()));
+         bool regularFile = false;
+         return std::make_unique<MappedSource>(*MappedSource::open(path.u16string(), regularFile));
      }},
     {"Memory", [](const std::filesystem::path&, const Bytes& bytes) -> std::unique_ptr<ByteSource> {
          return std::make_unique<MemorySource>(std::as_bytes(std::span(bytes)));

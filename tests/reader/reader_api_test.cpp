@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "lumbra/reader.h"
 #include "tests/reader/sample_archive.h"
 #include "tests/support/archive_builder.h"
@@ -295,6 +299,18 @@ TEST(ReaderApiArgumentsTest, EveryBadArgumentGivesACodeAndTouchesNoOutCell) {
     EXPECT_EQ(length, 77u);
     EXPECT_EQ(lumbra_reader_verify(nullptr), LUMBRA_READER_E_BAD_ARGUMENT);
 }
+
+#ifndef _WIN32
+// A named pipe without a writer would hold an open that waits for one.
+TEST(ReaderApiArgumentsTest, ANamedPipeIsRefusedWithoutWaiting) {
+    TempDir dir;
+    const auto pipe = dir / "archive.fifo";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    LumbraReader* reader = nullptr;
+    EXPECT_EQ(lumbra_reader_open(pipe.c_str(), &reader), LUMBRA_READER_E_CANNOT_OPEN);
+    EXPECT_EQ(reader, nullptr);
+}
+#endif
 
 TEST(ReaderApiArgumentsTest, EveryCodeHasItsOwnSentence) {
     std::set<std::string> texts;
