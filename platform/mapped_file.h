@@ -16,9 +16,11 @@ namespace lumbra::platform {
 class MappedFile {
 public:
     // nullopt when the path does not name a regular file that can be opened and mapped (the
-    // address space of a 32-bit process can be too small for a large file). An empty file maps
-    // to no bytes.
-    static std::optional<MappedFile> open(std::u16string_view path);
+    // address space of a 32-bit process can be too small for a large file); regularFile then
+    // tells whether it names a regular file that can be opened, which a caller may still read
+    // otherwise. Never waits, for a named pipe without a writer either. An empty file maps to
+    // no bytes.
+    static std::optional<MappedFile> open(std::u16string_view path, bool& regularFile);
 
     MappedFile(MappedFile&& other) noexcept : bytes_(other.bytes_) { other.bytes_ = {}; }
     MappedFile& operator=(MappedFile&&) = delete;

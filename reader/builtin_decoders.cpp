@@ -40,4 +40,14 @@ int decodeQuenza(void*, int32_t, const void* stored, size_t storedSize, void* de
     return outcome == quenza::Outcome::done ? kDecoded : kNotDecoded;
 }
 
+bool mayDecodeTo(LumbraReaderDecodeFunction decoder, std::span<const std::byte> stored,
+                 uint64_t decodedSize) {
+    if (decoder == decodeStore || decoder == decodeNot) return stored.size() == decodedSize;
+    if (decoder == decodeQuenza) {
+        const quenza::Result measured = quenza::measureDecodedLength(stored);
+        return measured.ok() && measured.length == decodedSize;
+    }
+    return true;
+}
+
 }  // namespace lumbra::archive

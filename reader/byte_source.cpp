@@ -21,8 +21,8 @@ bool MemorySource::readInside(uint64_t offset, std::span<std::byte> buffer) {
     return true;
 }
 
-std::optional<MappedSource> MappedSource::open(std::u16string_view path) {
-    auto file = platform::MappedFile::open(path);
+std::optional<MappedSource> MappedSource::open(std::u16string_view path, bool& regularFile) {
+    auto file = platform::MappedFile::open(path, regularFile);
     if (!file) return std::nullopt;
     return MappedSource(std::move(*file));
 }

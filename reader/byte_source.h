@@ -51,8 +51,9 @@ private:
 
 class MappedSource final : public ByteSource {
 public:
-    // nullopt when path (UTF-16) is not a regular file that can be mapped.
-    static std::optional<MappedSource> open(std::u16string_view path);
+    // nullopt when path (UTF-16) is not a regular file that can be mapped; regularFile as
+    // platform::MappedFile::open gives it.
+    static std::optional<MappedSource> open(std::u16string_view path, bool& regularFile);
 
     uint64_t size() const override { return file_.bytes().size(); }
     std::span<const std::byte> contiguous() const override { return file_.bytes(); }

@@ -12,7 +12,17 @@ namespace {
 constexpr char16_t kRawBytes = u'\uFFFF';
 constexpr char16_t kSeparator = u'\0';
 
+bool isAscii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+}
+
 void appendPart(std::u16string& key, std::string_view bytes) {
+    // Every archive code page in use keeps ASCII as it is, so the common plain names skip the
+    // conversion, which dominates the cost of opening an archive of many entries.
+    if (isAscii(bytes)) {
+        for (const char byte : bytes) key += foldCase(static_cast<char16_t>(byte));
+        return;
+    }
     std::u16string text = platform::fromArchiveCodePage(bytes);
     if (platform::toArchiveCodePage(text) != bytes) {
         key += kRawBytes;

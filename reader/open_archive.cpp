@@ -4,6 +4,7 @@
 #include <new>
 
 #include "common/crc16.h"
+#include "reader/builtin_decoders.h"
 
 namespace lumbra::archive {
 namespace {
@@ -43,9 +44,11 @@ ReaderStatus OpenArchive::open(std::unique_ptr<ByteSource> source, std::unique_p
 }
 
 ReaderStatus OpenArchive::openFile(std::u16string_view path, std::unique_ptr<OpenArchive>& out) {
-    if (auto mapped = MappedSource::open(path)) {
+    bool regularFile = false;
+    if (auto mapped = MappedSource::open(path, regularFile)) {
         return open(std::make_unique<MappedSource>(std::move(*mapped)), out);
     }
+    if (!regularFile) return ReaderStatus::cannotOpen;
     // Too large for the address space, or a file that cannot be mapped: read it piece by piece.
     if (auto file = FileSource::open(path)) return open(std::make_unique<FileSource>(std::move(*file)), out);
     return ReaderStatus::cannotOpen;
@@ -141,13 +144,16 @@ ReaderStatus OpenArchive::verify() const {
     for (const ArchiveEntry& entry : entries_) {
         if (!decoders_.of(entry.encodeType)) continue;
         std::span<const std::byte> stored;
+        if (const ReaderStatus status = storedBytes(entry, spare, false, stored); status != ReaderStatus::ok) {
+            return status;
+        }
+        if (!mayDecodeTo(decoders_.of(entry.encodeType).function, stored, entry.decodedSize)) {
+            return ReaderStatus::badData;
+        }
         try {
             decoded.resize(entry.decodedSize);
         } catch (const std::bad_alloc&) {
             return ReaderStatus::outOfMemory;
-        }
-        if (const ReaderStatus status = storedBytes(entry, spare, false, stored); status != ReaderStatus::ok) {
-            return status;
         }
         if (const ReaderStatus status = decode(entry, stored, decoded); status != ReaderStatus::ok) {
             return status;

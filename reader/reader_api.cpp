@@ -15,6 +15,7 @@ using lumbra::archive::OpenArchive;
 using lumbra::archive::ReaderStatus;
 
 struct LumbraReader {
+    explicit LumbraReader(std::unique_ptr<OpenArchive> opened) : archive(std::move(opened)) {}
     std::unique_ptr<OpenArchive> archive;
 };
 

@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr uint32_t kLargestRead = 64u << 20;
+
 void check(bool condition) {
     if (!condition) std::abort();
 }
@@ -35,6 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<uint8_t> stored(info.stored_size);
         const int readStored = lumbra_reader_read_stored(reader, i, stored.data(), stored.size());
         check(readStored == LUMBRA_READER_OK || readStored == LUMBRA_READER_E_CRC_MISMATCH);
+        // A record may claim up to 4 GiB from a few bytes; the caller's buffer is the caller's
+        // memory, so only sizes the fuzzer's memory limit allows are read.
+        if (info.decoded_size > kLargestRead) continue;
         std::vector<uint8_t> decoded(info.decoded_size);
         const int read = lumbra_reader_read(reader, i, decoded.data(), decoded.size());
         check(read != LUMBRA_READER_E_BUFFER_TOO_SMALL && read != LUMBRA_READER_E_BAD_ARGUMENT);

@@ -85,8 +85,10 @@ LUMBRA_READER_API int lumbra_reader_version(void);
  * file's length against the header, and each entry's data inside the data area where the
  * packer puts it. The data area itself is not read; lumbra_reader_verify() reads it.
  * Fails with CANNOT_OPEN, NOT_AN_ARCHIVE, DAMAGED, OUT_OF_MEMORY or BAD_ARGUMENT (a null
- * pointer). Memory use is bounded by the size of the entry table. The file stays open (and,
- * where possible, mapped read-only) until lumbra_reader_close(). */
+ * pointer). Memory use is bounded by the size of the entry table. The file stays open until
+ * lumbra_reader_close(), mapped read-only where the address space allows: it must not shrink
+ * meanwhile (on Linux a mapped file that shrinks ends the program with SIGBUS). A file that
+ * cannot be mapped (a 32-bit process and a very large file) is read with positioned reads. */
 LUMBRA_READER_API int lumbra_reader_open(const char *path, LumbraReader **reader);
 
 /* As lumbra_reader_open(), on size bytes at data. The bytes stay the caller's: they are not
@@ -122,8 +124,9 @@ LUMBRA_READER_API int lumbra_reader_find_path(const LumbraReader *reader, const 
 
 /* Writes exactly the entry's decoded_size bytes to buffer. The entry's CRC-16 is checked first
  * where it has one, then its stored bytes are decoded by the decoder of its encode type.
- * Allocates nothing. Fails with NO_SUCH_ENTRY, BUFFER_TOO_SMALL (capacity < decoded_size),
- * CRC_MISMATCH, NO_DECODER, BAD_DATA, READ_FAILED, OUT_OF_MEMORY (see below) or
+ * Allocates nothing, unless the file could not be mapped: the stored bytes are then read into
+ * memory of their own first. Fails with NO_SUCH_ENTRY, BUFFER_TOO_SMALL (capacity < decoded_size),
+ * CRC_MISMATCH, NO_DECODER, BAD_DATA, READ_FAILED, OUT_OF_MEMORY (an unmapped file) or
  * BAD_ARGUMENT (a null reader, or a null buffer for a non-empty entry). On failure the buffer
  * may hold part of the output, but nothing beyond capacity. */
 LUMBRA_READER_API int lumbra_reader_read(const LumbraReader *reader, uint32_t index, void *buffer,
@@ -146,7 +149,8 @@ LUMBRA_READER_API int lumbra_reader_read_stored_part(const LumbraReader *reader,
 /* Checks the whole archive as the `lumbra test` command does: the layout, the zero fill of the
  * records and of the data area, the flag and kind bytes, every entry's CRC-16, the closing
  * CRC-16, and that every entry decodes (an entry without a decoder is not decoded). Reads the
- * whole file once and decodes each entry into memory of its own.
+ * whole file once and decodes each entry into memory of its own, which the built-in decoders
+ * allocate only once the stored bytes show that they decode to the recorded size.
  * Returns the code of the first kind of fault found, in the order: READ_FAILED, DAMAGED,
  * CRC_MISMATCH, BAD_DATA, OUT_OF_MEMORY; BAD_ARGUMENT for a null reader. */
 LUMBRA_READER_API int lumbra_reader_verify(const LumbraReader *reader);

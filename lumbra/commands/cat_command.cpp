@@ -1,40 +1,70 @@
 #include "lumbra/commands/cat_command.h"
 
+#include <memory>
+#include <new>
 #include <optional>
 
 #include "lumbra/commands/archive_report.h"
-#include "lumbra/entries/entry_decoder.h"
 #include "lumbra/entries/entry_names.h"
+#include "lumbra/plugins/plugin_decoders.h"
 #include "lumbra/plugins/plugin_session.h"
+#include "lumbra/terminal/encode_type_name.h"
+#include "platform/utf16.h"
+#include "reader/archive_reader.h"
+#include "reader/open_archive.h"
 
 namespace lumbra::cli {
 namespace {
 
 using archive::ArchiveEntry;
+using archive::ReaderStatus;
+
+// Opening reads the table alone, so that the entries named cost what they hold, whatever the
+// size of the archive. An archive the reader refuses is checked whole to say what is wrong.
+std::unique_ptr<archive::OpenArchive> open(const std::string& path, ExitCode& failure,
+                                           std::ostream& err) {
+    std::unique_ptr<archive::OpenArchive> opened;
+    const ReaderStatus status = archive::OpenArchive::openFile(platform::utf8ToUtf16(path), opened);
+    if (status == ReaderStatus::ok) return opened;
+    failure = kExitError;
+    if (status == ReaderStatus::cannotOpen || status == ReaderStatus::readFailed) {
+        err << "lumbra: " << path << ": " << archive::statusText(static_cast<int>(status)) << '\n';
+    } else if (const auto checked = openArchive(path, err)) {
+        printFaults(err, *checked);
+        failure = kExitFaults;
+    }
+    return nullptr;
+}
 
 // The entries in the order named; nullopt after a message for each name that picks none.
 std::optional<std::vector<const ArchiveEntry*>> lookUp(const CatRequest& request,
-                                                       const OpenedArchive& archive,
+                                                       const std::vector<ArchiveEntry>& entries,
                                                        std::ostream& err) {
     std::vector<const ArchiveEntry*> chosen;
     bool allFound = true;
     for (const auto& name : request.entryNames) {
-        const std::vector<uint32_t> named = entriesNamed(name, archive.index.entries);
+        const std::vector<uint32_t> named = entriesNamed(name, entries);
         if (named.empty()) {
-            err << "lumbra: " << archive.name << ": no entry is named " << name << '\n';
+            err << "lumbra: " << request.archivePath << ": no entry is named " << name << '\n';
             allFound = false;
             continue;
         }
-        chosen.push_back(&archive.index.entries[named.front()]);
+        chosen.push_back(&entries[named.front()]);
     }
     if (!allFound) return std::nullopt;
     return chosen;
 }
 
-// The entry's decoded bytes, or the reason there are none.
-DecodedEntry decoded(OpenedArchive& archive, const ArchiveEntry& entry) {
-    if (!entry.dataSound) return {{}, "its data is damaged"};
-    return decodeEntry(entry, archive::readStoredBytes(archive.source, entry));
+// Why the entry's bytes cannot be had, in the words of the other commands where they say it.
+std::string faultText(ReaderStatus status, const ArchiveEntry& entry) {
+    switch (status) {
+        case ReaderStatus::crcMismatch:
+            return "its data is damaged";
+        case ReaderStatus::noDecoder:
+            return "no loaded plug-in decodes encode type " + encodeTypeName(entry.encodeType);
+        default:
+            return archive::statusText(static_cast<int>(status));
+    }
 }
 
 }  // namespace
@@ -42,35 +72,40 @@ DecodedEntry decoded(OpenedArchive& archive, const ArchiveEntry& entry) {
 ExitCode runCatCommand(const CatRequest& request, std::ostream& out, std::ostream& err) {
     const PluginSession plugins(request.pluginDirectory);
     requireLoadedPlugins(plugins);
-    auto archive = openArchive(request.archivePath, err);
-    if (!archive) return kExitError;
-    if (!archive->index.tableFound) {
-        printFaults(err, *archive);
-        return kExitFaults;
+    ExitCode failure = kExitError;
+    const auto archive = open(request.archivePath, failure, err);
+    if (!archive) return failure;
+    usePluginDecoders(archive->decoders());
+
+    std::vector<ArchiveEntry> entries;
+    for (uint32_t index = 0; index < archive->entryCount(); ++index) {
+        entries.push_back(*archive->entry(index));
     }
-    const auto chosen = lookUp(request, *archive, err);
+    const auto chosen = lookUp(request, entries, err);
     if (!chosen) return kExitFaults;
 
     ExitCode result = kExitSound;
-    try {
-        for (const ArchiveEntry* entry : *chosen) {
-            const DecodedEntry contents = decoded(*archive, *entry);
-            if (!contents.ok()) {
-                err << "lumbra: " << request.archivePath << ": " << archive::entryNumber(entry->index)
-                    << " \"" << displayName(*entry) << "\": not written: " << contents.fault << '\n';
-                result = worse(result, kExitFaults);
-                continue;
-            }
-            out.write(reinterpret_cast<const char*>(contents.bytes.data()),
-                      static_cast<std::streamsize>(contents.bytes.size()));
-            if (!out.flush()) {
-                err << "lumbra: writing to standard output failed\n";
-                return kExitError;
-            }
+    archive::ByteBuffer contents;
+    for (const ArchiveEntry* entry : *chosen) {
+        ReaderStatus status = ReaderStatus::outOfMemory;
+        try {
+            contents.resize(entry->decodedSize);
+            status = archive->read(entry->index, contents);
+        } catch (const std::bad_alloc&) {
         }
-    } catch (const archive::ReadError& error) {
-        err << "lumbra: " << request.archivePath << ": " << error.what() << '\n';
-        return kExitError;
+        if (status != ReaderStatus::ok) {
+            err << "lumbra: " << request.archivePath << ": " << archive::entryNumber(entry->index)
+                << " \"" << displayName(*entry) << "\": not written: " << faultText(status, *entry)
+                << '\n';
+            result = worse(result, kExitFaults);
+            continue;
+        }
+        out.write(reinterpret_cast<const char*>(contents.data()),
+                  static_cast<std::streamsize>(contents.size()));
+        if (!out.flush()) {
+            err << "lumbra: writing to standard output failed\n";
+            return kExitError;
+        }
     }
     return result;
 }

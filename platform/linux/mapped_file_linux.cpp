@@ -10,15 +10,17 @@
 
 namespace lumbra::platform {
 
-std::optional<MappedFile> MappedFile::open(std::u16string_view path) {
+std::optional<MappedFile> MappedFile::open(std::u16string_view path, bool& regularFile) {
+    regularFile = false;
     const auto native = toNativePath(path);
     if (!native || native->empty()) return std::nullopt;
-    const int fd = ::open(native->c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a named pipe waits for a writer.
+    const int fd = ::open(native->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     struct stat info {};
     std::optional<MappedFile> mapped;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-        static_cast<uint64_t>(info.st_size) <= SIZE_MAX) {
+    regularFile = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (regularFile && static_cast<uint64_t>(info.st_size) <= SIZE_MAX) {
         const auto size = static_cast<size_t>(info.st_size);
         if (size == 0) {
             mapped.emplace(MappedFile({}));

@@ -25,7 +25,8 @@ private:
 
 }  // namespace
 
-std::optional<MappedFile> MappedFile::open(std::u16string_view path) {
+std::optional<MappedFile> MappedFile::open(std::u16string_view path, bool& regularFile) {
+    regularFile = false;
     if (path.empty()) return std::nullopt;
     // Others may go on reading the file; writers are kept out while it is mapped, since a
     // mapped file that shrinks cannot be read.
@@ -38,6 +39,7 @@ std::optional<MappedFile> MappedFile::open(std::u16string_view path) {
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         return std::nullopt;
     }
+    regularFile = true;
     const uint64_t size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     if (size == 0) return MappedFile({});
     if (size > SIZE_MAX) return std::nullopt;

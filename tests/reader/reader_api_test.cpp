@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "lumbra/reader.h"
 #include "tests/reader/sample_archive.h"
 #include "tests/support/archive_builder.h"
@@ -41,7 +45,12 @@ const Opener kOpeners[] = {
 Bytes hexBytes(std::initializer_list<uint8_t> bytes) { return Bytes(bytes); }
 
 PackedEntry quenzaEntry(std::string name, Bytes encoded, uint32_t decodedSize) {
-    PackedEntry entry{std::move(name), "qz", std::move(encoded), decodedSize, LUMBRA_READER_QUENZA};
+    PackedEntry entry;
+    entry.name = std::move(name);
+    entry.extension = "qz";
+    entry.stored = std::move(encoded);
+    entry.decodedSize = decodedSize;
+    entry.encodeType = LUMBRA_READER_QUENZA;
     return entry;
 }
 
@@ -67,7 +76,8 @@ protected:
         // run of 70000 zeros from one literal.
         const Bytes periodThree = hexBytes({0x00, 0x00, 0x00, 0x10, 0x61, 0x62, 0x63, 0x82});
         const Bytes zeroRun = hexBytes({0x00, 0x00, 0x00, 0x60, 0x00, 0xF0, 0xFF, 0xFF, 0xF0, 0x70, 0x11});
-        PackedEntry foreign{"rotated", "bin", bytesOf("\x01\x02"), 2, 7};
+        PackedEntry foreign = storeEntry("rotated", "bin", bytesOf("\x01\x02"));
+        foreign.encodeType = 7;
         std::vector<PackedEntry> entries{
             storeEntry("Readme", "txt", bytesOf("plain text")),
             notEntry("inverted", "dat", bytesOf("inverted bytes")),
@@ -234,7 +244,7 @@ TEST_P(ReaderApiTest, ReadsInPieces) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Openers, ReaderApiTest, ::testing::ValuesIn(kOpeners),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& testCase) { return std::string(testCase.param.what); });
 
 TEST(ReaderApiArgumentsTest, EveryBadArgumentGivesACodeAndTouchesNoOutCell) {
     TempDir dir;
@@ -290,6 +300,18 @@ TEST(ReaderApiArgumentsTest, EveryBadArgumentGivesACodeAndTouchesNoOutCell) {
     EXPECT_EQ(lumbra_reader_verify(nullptr), LUMBRA_READER_E_BAD_ARGUMENT);
 }
 
+#ifndef _WIN32
+// A named pipe without a writer would hold an open that waits for one.
+TEST(ReaderApiArgumentsTest, ANamedPipeIsRefusedWithoutWaiting) {
+    TempDir dir;
+    const auto pipe = dir / "archive.fifo";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    LumbraReader* reader = nullptr;
+    EXPECT_EQ(lumbra_reader_open(pipe.c_str(), &reader), LUMBRA_READER_E_CANNOT_OPEN);
+    EXPECT_EQ(reader, nullptr);
+}
+#endif
+
 TEST(ReaderApiArgumentsTest, EveryCodeHasItsOwnSentence) {
     std::set<std::string> texts;
     for (int code = LUMBRA_READER_OK; code <= LUMBRA_READER_E_READ_FAILED; ++code) {
@@ -327,7 +349,7 @@ TEST_P(ReaderDamageTest, GivesTheExpectedCodes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Regions, ReaderDamageTest, ::testing::ValuesIn(damageCases()),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& testCase) { return std::string(testCase.param.what); });
 
 TEST(ReaderBoundsTest, TruncatedFilesAndImpossibleCountsGiveCodes) {
     TempDir dir;

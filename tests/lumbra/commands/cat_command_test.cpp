@@ -80,19 +80,39 @@ TEST_F(CatCommandTest, LeavesOutAnEntryThatIsDamagedOrDoesNotDecode) {
     longer.decodedSize = 10;
     test::PackedEntry unknown = test::storeEntry("unknown", "dat", bytesOf("abc"));
     unknown.encodeType = 9;
+    // The reader decodes Quenza itself, but lumbra decodes what its plug-ins decode, and none
+    // of those loaded here does.
+    test::PackedEntry quenza = test::storeEntry("quenza", "dat", bytesOf("abc"));
+    quenza.encodeType = 1;
     Bytes bytes = test::packArchive(dir / "sound.pak",
                                     {test::storeEntry("damaged", "txt", bytesOf("abc")), longer,
-                                     unknown, test::storeEntry("ok", "txt", bytesOf("fine"))});
+                                     unknown, quenza, test::storeEntry("ok", "txt", bytesOf("fine"))});
     bytes[16] ^= 0x01;  // the first stored byte of damaged.txt
-    const auto run = cat(packBytes(bytes), {"ok.txt", "damaged.txt", "longer.txt", "unknown.dat", "ok.txt"});
+    const auto run = cat(packBytes(bytes), {"ok.txt", "damaged.txt", "longer.txt", "unknown.dat", "quenza.dat", "ok.txt"});
     EXPECT_EQ(run.code, kExitFaults);
     EXPECT_EQ(run.out, "finefine");
     EXPECT_TRUE(contains(run.err, "entry 1 \"damaged.txt\": not written: its data is damaged\n")) << run.err;
-    EXPECT_TRUE(contains(run.err, "entry 2 \"longer.txt\": not written: the stored data decodes to 3 bytes"))
+    EXPECT_TRUE(contains(run.err, "entry 2 \"longer.txt\": not written: The stored bytes do not decode to the recorded size.\n"))
         << run.err;
-    EXPECT_TRUE(contains(run.err, "entry 3 \"unknown.dat\": not written: no loaded plug-in decodes"))
+    EXPECT_TRUE(contains(run.err, "entry 3 \"unknown.dat\": not written: no loaded plug-in decodes encode type Unknown (9)\n"))
+        << run.err;
+    EXPECT_TRUE(contains(run.err, "entry 4 \"quenza.dat\": not written: no loaded plug-in decodes encode type Quenza\n"))
         << run.err;
 }
+
+#if defined(LUMBRA_TEST_HAVE_QUENZA)
+// With the Quenza plug-in loaded its type is decoded again, through the plug-in.
+TEST_F(CatCommandTest, QuenzaEntriesAreDecodedOnceAPluginDecodesThem) {
+    fs::copy_file(test::builtPlugin("QuenzaEncode"), dir / "plugins/QuenzaEncode.dll");
+    // "abc", then a match of 9 bytes 3 back.
+    test::PackedEntry quenza = test::storeEntry("abc4", "qz", {0, 0, 0, 0x10, 'a', 'b', 'c', 0x82});
+    quenza.encodeType = 1;
+    quenza.decodedSize = 12;
+    const auto run = cat(pack({quenza}), {"abc4.qz"});
+    ASSERT_EQ(run.code, kExitSound) << run.err;
+    EXPECT_EQ(run.out, "abcabcabcabc");
+}
+#endif
 
 TEST_F(CatCommandTest, ArchiveWithoutItsTableHasNoEntryToWrite) {
     const auto run = cat(packBytes(bytesOf("plain text")), {"readme.txt"});
