@@ -12,6 +12,7 @@
 #include "platform/utf16.h"
 #include "platform/windows/windows_text.h"
 #include "tool/messages/messages.h"
+#include "tool/window/win32/file_drag.h"
 #include "tool/window/main_form_layout.h"
 #include "tool/window/win32/win32_menus.h"
 
@@ -281,6 +282,12 @@ LRESULT MainWindow::OnNotify(const NMHDR& header) {
             break;
         }
         case LVN_ODSTATECHANGED: break;
+        case LVN_BEGINDRAG:
+        case LVN_BEGINRDRAG:
+            // The list's selection is the form's by now: the drag takes the selected rows.
+            TakeUserSelection();
+            DragFilesOut(form_->ExtractSelectionForDrag());
+            return 0;
         case NM_CUSTOMDRAW:
             return OnCustomDraw(*reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(&header)));
         default: return 0;

@@ -2,6 +2,7 @@
 // until the window is closed. Where the system cannot create the window, it says so instead.
 #include <windows.h>
 #include <commctrl.h>
+#include <ole2.h>
 
 #include <stdexcept>
 
@@ -15,15 +16,21 @@ namespace {
 std::optional<int> runWin32MainWindow(std::u16string_view archiveToOpen) {
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
+    // Dragging rows out to the shell goes through OLE; without it the rest of the window works.
+    const bool ole = SUCCEEDED(OleInitialize(nullptr));
     std::optional<win32::MainWindow> window;
     try {
         window.emplace(lumbra::platform::programPath());
     } catch (const std::runtime_error&) {
+        if (ole) OleUninitialize();
         return std::nullopt;  // no desktop to open a window on
     }
     window->Show();
     if (!archiveToOpen.empty()) window->Form().OpenArchive(archiveToOpen);
-    return window->RunMessageLoop();
+    const int exitCode = window->RunMessageLoop();
+    window.reset();
+    if (ole) OleUninitialize();
+    return exitCode;
 }
 
 }  // namespace

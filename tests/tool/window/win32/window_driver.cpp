@@ -11,6 +11,9 @@
 //       PROGRAM is started in its own folder; OUTPUT is the archive's path to type into the
 //       save dialog; the screenshots are window.png (files listed) and built.png (the success
 //       message).
+//   brimforge_window_driver --open PROGRAM ARCHIVE ROWS SCREENSHOT
+//       PROGRAM is started with ARCHIVE as its argument; its window must name the archive in its
+//       title and list ROWS entries; the screen is grabbed into SCREENSHOT and the window closed.
 //   brimforge_window_driver --messages EXIT_CODE FOLDER PROGRAM [ARGUMENT...]
 //       The command-line mode: PROGRAM runs in FOLDER with the arguments; every message box is
 //       printed and answered with its first button, a main window that opens is closed, and
@@ -382,6 +385,34 @@ int dropAndBuild(const std::vector<std::wstring>& arguments) {
     return program.ExitCode() == 0 ? 0 : 1;
 }
 
+// Starts the program on an archive and checks that its window lists it.
+int openArchive(const std::vector<std::wstring>& arguments) {
+    if (arguments.size() != 4) {
+        std::fprintf(stderr, "usage: brimforge_window_driver --open PROGRAM ARCHIVE ROWS SCREENSHOT\n");
+        return 2;
+    }
+    const std::wstring& archive = arguments[1];
+    const LRESULT rows = std::stol(arguments[2]);
+    const std::wstring fileName = archive.substr(archive.find_last_of(L"\\/") + 1);
+    const std::wstring title = fileName + L" - brimforge";
+    Program program(arguments[0], {archive});
+    HWND window = nullptr;
+    waitFor(program, "the window titled with the archive", [&] {
+        window = findWindow(program.Id(), brimforge::win32::kMainWindowClass);
+        return window != nullptr && windowText(window) == title;
+    }, kStartDeadline);
+    say("window \"" + utf8(windowText(window)) + "\" is open");
+    HWND list = FindWindowExW(window, nullptr, L"SysListView32", nullptr);
+    if (list == nullptr) throw std::runtime_error("the window has no list view");
+    waitFor(program, "the archive's entries in the list",
+            [&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == rows; });
+    say(std::to_string(rows) + " entries listed");
+    std::this_thread::sleep_for(500ms);  // let the list paint
+    grabScreen(arguments[3]);
+    closeWithConfirmation(program, window);
+    return program.ExitCode() == 0 ? 0 : 1;
+}
+
 // Answers every message box with its first button (OK or Yes) until the program ends, or its
 // main window opens, which is then closed. The exit code must be the one expected.
 int answerMessages(const std::vector<std::wstring>& arguments) {
@@ -421,6 +452,9 @@ int wmain(int argc, wchar_t** argv) {
         const std::vector<std::wstring> arguments(argv + 1, argv + argc);
         if (!arguments.empty() && arguments[0] == L"--messages") {
             return answerMessages(std::vector<std::wstring>(arguments.begin() + 1, arguments.end()));
+        }
+        if (!arguments.empty() && arguments[0] == L"--open") {
+            return openArchive(std::vector<std::wstring>(arguments.begin() + 1, arguments.end()));
         }
         return dropAndBuild(arguments);
     } catch (const std::exception& error) {
