@@ -160,18 +160,6 @@ TEST_P(PluginDirectoryTest, IsTakenFromTheSettingsFolderOrTheProgram) {
     EXPECT_EQ(config.PluginDirectory(), expected);
 }
 
-// A drive names a place of its own on Windows only; elsewhere "D:\p\" is a name like any other.
-#if defined(_WIN32)
-const PluginDirectoryCase kDriveCase{"DriveUnchanged", "LumbraManagerPluginDirectory=D:\\p\\\n", "D:\\p\\"};
-const PluginDirectoryCase kDriveRelativeCase{"DriveRelativeFromTheSettingsFolder",
-                                             "LumbraManagerPluginDirectory=D:p\\\n", "<settings>/p\\"};
-#else
-const PluginDirectoryCase kDriveCase{"DriveIsANameHere", "LumbraManagerPluginDirectory=D:\\p\\\n",
-                                     "<settings>/D:\\p\\"};
-const PluginDirectoryCase kDriveRelativeCase{"DriveRelativeIsANameHere", "LumbraManagerPluginDirectory=D:p\\\n",
-                                             "<settings>/D:p\\"};
-#endif
-
 INSTANTIATE_TEST_SUITE_P(
     Config, PluginDirectoryTest,
     ::testing::Values(
@@ -179,11 +167,26 @@ INSTANTIATE_TEST_SUITE_P(
         PluginDirectoryCase{"DotIsTheSettingsFolder", "LumbraManagerPluginDirectory=./\n", "<settings>/./"},
         PluginDirectoryCase{"EmptyIsTheSettingsFolder", "LumbraManagerPluginDirectory=\n", "<settings>/"},
         PluginDirectoryCase{"UpwardsFromTheSettingsFolder", "LumbraManagerPluginDirectory=../p/\n", "<settings>/../p/"},
-        PluginDirectoryCase{"AbsoluteUnchanged", "LumbraManagerPluginDirectory=/opt/p/\n", "/opt/p/"},
-        kDriveCase, kDriveRelativeCase,
         PluginDirectoryCase{"KeyAbsent", "MaxFileCount=3\n", "<program>"},
         PluginDirectoryCase{"NoSettingsFile", std::nullopt, "<program>"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// What leads to one place whatever the current folder differs: on Windows a drive and a
+// separator, "\\p" and "D:p" depending on the current drive's folders; elsewhere a leading
+// separator, and "D:\\p\\" is a name like any other.
+const PluginDirectoryCase kSystemCases[] = {
+#if defined(_WIN32)
+    {"AbsoluteUnchanged", "LumbraManagerPluginDirectory=D:\\p\\\n", "D:\\p\\"},
+    {"DriveRelativeFromTheSettingsFolder", "LumbraManagerPluginDirectory=D:p\\\n", "<settings>/p\\"},
+    {"RootRelativeFromTheSettingsFolder", "LumbraManagerPluginDirectory=/opt/p/\n", "<settings>/opt/p/"},
+#else
+    {"AbsoluteUnchanged", "LumbraManagerPluginDirectory=/opt/p/\n", "/opt/p/"},
+    {"DriveIsANameHere", "LumbraManagerPluginDirectory=D:\\p\\\n", "<settings>/D:\\p\\"},
+    {"DriveRelativeIsANameHere", "LumbraManagerPluginDirectory=D:p\\\n", "<settings>/D:p\\"},
+#endif
+};
+INSTANTIATE_TEST_SUITE_P(SystemRules, PluginDirectoryTest, ::testing::ValuesIn(kSystemCases),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(ConfigTest, ASettingsFileNamedWithoutAFolderKeepsItsDirectoryRelative) {
     // "-ini brimforge.ini" names a file in the current folder: its plug-ins lie there too.
