@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "lumbra/plugins/plugin_session.h"
-#include "tests/lumbra/archive_builder.h"
+#include "tests/support/archive_builder.h"
 #include "tests/support/plugin_library.h"
 #include "tests/support/temp_dir.h"
 

@@ -94,6 +94,29 @@ TEST(ProgramStart, UnusableArgumentsOpenTheWindowWhenThereIsOne) {
     EXPECT_EQ(brimforge::RunProgram({}, kProgram, noWindow), brimforge::kExitNoWindow);
 }
 
+// What the desktop entry and the file association run: the one argument names an archive.
+TEST(ProgramStart, AnArchiveAsTheOnlyArgumentOpensInTheWindowAndAnythingElseGoesOnAsBefore) {
+    TempDir dir;
+    ScriptedMessageScope messages;
+    writeFile(dir / "song.pak", "Lumbra, then whatever follows");
+    writeFile(dir / "list.txt", "Lumbr");
+    const std::u16string archive = platform::utf8ToUtf16((dir / "song.pak").string());
+    const std::u16string notArchive = platform::utf8ToUtf16((dir / "list.txt").string());
+    std::vector<std::u16string> opened;
+    const auto window = [&opened](std::u16string_view archiveToOpen) -> std::optional<int> {
+        opened.emplace_back(archiveToOpen);
+        return 0;
+    };
+    EXPECT_EQ(brimforge::RunProgram({archive}, kProgram, window), 0);
+    EXPECT_TRUE(messages.messages->shown.empty()) << "no usage text for an archive";
+    EXPECT_EQ(brimforge::RunProgram({notArchive}, kProgram, window), 0);
+    EXPECT_EQ(messages.messages->shown.size(), 1u) << "the usage text, as for any unusable argument";
+    EXPECT_EQ(opened, (std::vector<std::u16string>{archive, u""}));
+    const auto noWindow = [](std::u16string_view) -> std::optional<int> { return std::nullopt; };
+    EXPECT_EQ(brimforge::RunProgram({archive}, kProgram, noWindow), brimforge::kExitNoWindow);
+    EXPECT_EQ(brimforge::RunProgram({archive}, kProgram, {}), brimforge::kExitNoWindow);
+}
+
 TEST(ProgramStart, AHelpOrVersionRequestIsAnsweredWithoutAWindowOrAMessage) {
     ScriptedMessageScope messages;
     int opened = 0;
