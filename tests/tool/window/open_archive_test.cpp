@@ -286,7 +286,9 @@ TEST_F(OpenArchiveTest, OpeningOverUnbuiltChangesAsksWhileTheNewListSettingIsOn)
         view.archivePaths.push_back(other);
         form->MenuOpenClick();
         EXPECT_EQ(messages.shown.size(), c.answer ? 1u : 0u);
-        if (c.answer) EXPECT_EQ(messages.shown[0].text, text::kConfirmDiscardChanges);
+        if (c.answer) {
+            EXPECT_EQ(messages.shown[0].text, text::kConfirmDiscardChanges);
+        }
         if (!c.opens) view.archivePaths.clear();  // the dialog never came
         EXPECT_EQ(U8(view.title), c.opens ? "other.pak - brimforge" : "song.pak - brimforge");
     }
