@@ -64,6 +64,20 @@ const char* const kUsage =
     "      Compare two archives entry by entry, matched by name: removed, added and\n"
     "      changed entries (position, type, sizes, CRC, time, stored bytes). Exit code 0\n"
     "      when they are identical, 1 when they differ.\n"
+    "  add [--plugins DIR] [-o NEW] [--ini FILE] [--type T] [--level L] FILE FILE...\n"
+    "      Append one entry per FILE, named by the packing tool's 21+3 rule; type and\n"
+    "      level from the options, else the extension lists of --ini FILE, else Store.\n"
+    "  replace [--plugins DIR] [-o NEW] [--type T] [--level L] FILE ENTRY NEWFILE\n"
+    "      Give ENTRY the contents and time of NEWFILE in its place, name and type, at\n"
+    "      the level that reproduces its present data (else the type's highest).\n"
+    "  delete [--plugins DIR] [-o NEW] FILE ENTRY...\n"
+    "      Remove the entries named.\n"
+    "  rename [--plugins DIR] [-o NEW] FILE ENTRY NEWNAME.EXT\n"
+    "      Give ENTRY a new name and extension.\n"
+    "      The edits copy every other entry byte for byte; a damaged archive, a missing\n"
+    "      ENTRY, an unreadable NEWFILE or a name that does not fit or is taken is refused\n"
+    "      (exit code 1) before anything is written; FILE (or NEW) is replaced only by a\n"
+    "      complete archive.\n"
     "\n"
     "Options:\n"
     "  --plugins DIR     the plug-in folder (default: LumbraManagerPlugin/ beside the\n"
@@ -88,7 +102,8 @@ const char* const kUsage =
     "page; elsewhere CP932 unless LUMBRA_CODEPAGE names another (any iconv name).\n"
     "\n"
     "Exit codes: 0 sound, 1 faults found (plugins: nothing could be loaded; unpack: not\n"
-    "everything comes back exactly; diff: the archives differ), 2 usage or input/output error.\n";
+    "everything comes back exactly; diff: the archives differ; the edits: refused), 2 usage\n"
+    "or input/output error.\n";
 
 struct Command {
     std::string_view name;
