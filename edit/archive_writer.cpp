@@ -5,6 +5,7 @@
 #include "common/archive_format.h"
 #include "edit/preparation_pool.h"
 #include "lumbra/manager.h"
+#include "platform/path_resolution.h"
 #include "platform/text_encoding.h"
 
 namespace lumbra::edit {
@@ -58,6 +59,12 @@ std::optional<EditFailure> record(const EditPlan& plan, const std::vector<Prepar
     return std::nullopt;
 }
 
+// Both paths lead to one existing file, however each is spelled.
+bool namesTheSameFile(std::u16string_view a, std::u16string_view b) {
+    const auto resolvedA = platform::canonicalPath(a);
+    return resolvedA && resolvedA == platform::canonicalPath(b);
+}
+
 }  // namespace
 
 std::optional<EditFailure> writeEditedArchive(const EditPlan& plan, const SourceArchive* source,
@@ -79,6 +86,9 @@ std::optional<EditFailure> writeEditedArchive(const EditPlan& plan, const Source
     if (source != nullptr && identityOf(source->path) != source->identity) {
         return EditFailure{EditFailureKind::sourceChanged, std::nullopt, source->path};
     }
+    // Every copy is in memory now; where the new file replaces the source, the source must let
+    // go of it first.
+    if (source != nullptr && namesTheSameFile(source->path, output)) source->bytes.releaseFile();
 
     if (LBP_CreatePacker(kPackerKind, kPackerFlag, static_cast<uint32_t>(entries.size())) == 0) {
         return EditFailure{EditFailureKind::packerFailed, std::nullopt, {}};

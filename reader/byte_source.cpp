@@ -39,7 +39,7 @@ std::optional<FileSource> FileSource::open(std::u16string_view path) {
 }
 
 bool FileSource::readInside(uint64_t offset, std::span<std::byte> buffer) {
-    return file_.readAt(offset, buffer);
+    return file_ && file_->readAt(offset, buffer);
 }
 
 }  // namespace lumbra::archive

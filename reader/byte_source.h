@@ -34,6 +34,10 @@ public:
     // source or cannot be read; never reads outside it. Several threads may read at once.
     void read(uint64_t offset, std::span<std::byte> buffer);
 
+    // Lets go of the file behind the source, if any, so that it can be replaced: Windows refuses
+    // to rename a file over one that is still open. Every later read throws ReadError.
+    virtual void releaseFile() {}
+
 private:
     virtual bool readInside(uint64_t offset, std::span<std::byte> buffer) = 0;
 };
@@ -71,13 +75,16 @@ public:
     static std::optional<FileSource> open(std::u16string_view path);
 
     // The file's length when it was opened.
-    uint64_t size() const override { return file_.size(); }
+    uint64_t size() const override { return size_; }
+
+    void releaseFile() override { file_.reset(); }
 
 private:
-    explicit FileSource(platform::ReadableFile file) : file_(std::move(file)) {}
+    explicit FileSource(platform::ReadableFile file) : size_(file.size()), file_(std::move(file)) {}
     bool readInside(uint64_t offset, std::span<std::byte> buffer) override;
 
-    platform::ReadableFile file_;
+    uint64_t size_;
+    std::optional<platform::ReadableFile> file_;  // none once released
 };
 
 }  // namespace lumbra::archive

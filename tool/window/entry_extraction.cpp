@@ -1,6 +1,7 @@
 #include "tool/window/entry_extraction.h"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 #include <variant>
 
@@ -54,8 +55,9 @@ std::optional<RowContents> contentsOf(const FileListGrid::Row& cells, ReopenedSo
         }
         auto file = platform::ReadableFile::open(path);
         const auto time = platform::lastWriteTime(path);
-        if (!file || !time) return std::nullopt;
-        RowContents contents{archive::ByteBuffer(file->size()), *time};
+        // No entry holds 4 GiB or more, and a 32-bit program could not hold it either.
+        if (!file || !time || file->size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+        RowContents contents{archive::ByteBuffer(static_cast<size_t>(file->size())), *time};
         if (!file->readExactly(contents.bytes)) return std::nullopt;
         return contents;
     } catch (const std::exception&) {

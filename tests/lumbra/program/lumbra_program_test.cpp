@@ -443,7 +443,9 @@ TEST_F(UnpackRoundTripTest, EditsEqualBrimforgeBuildingTheChangedUnpackedFolder)
     using Lines = std::vector<std::string>;
     // The folder's own copy of a file, with the file's time, as a user would put it there.
     const auto put = [&](const fs::path& folder, const std::string& from, const std::string& to) {
-        fs::copy_file(dir / from, folder / utf8Path(to), fs::copy_options::overwrite_existing);
+        // Removed first: the Windows C++ library refuses to copy over a file even when told to.
+        fs::remove(folder / utf8Path(to));
+        fs::copy_file(dir / from, folder / utf8Path(to));
         setLastWriteTimeOf(folder / utf8Path(to), lastWriteTimeOf(dir / from));
     };
     const auto lineOf = [](Lines& lines, const std::string& file) {
