@@ -40,18 +40,10 @@ std::unique_ptr<archive::OpenArchive> open(const std::string& path, ExitCode& fa
 std::optional<std::vector<const ArchiveEntry*>> lookUp(const CatRequest& request,
                                                        const std::vector<ArchiveEntry>& entries,
                                                        std::ostream& err) {
+    const auto picked = entriesOfEachName(request.entryNames, entries, request.archivePath, err);
+    if (!picked) return std::nullopt;
     std::vector<const ArchiveEntry*> chosen;
-    bool allFound = true;
-    for (const auto& name : request.entryNames) {
-        const std::vector<uint32_t> named = entriesNamed(name, entries);
-        if (named.empty()) {
-            err << "lumbra: " << request.archivePath << ": no entry is named " << name << '\n';
-            allFound = false;
-            continue;
-        }
-        chosen.push_back(&entries[named.front()]);
-    }
-    if (!allFound) return std::nullopt;
+    for (const std::vector<uint32_t>& named : *picked) chosen.push_back(&entries[named.front()]);
     return chosen;
 }
 

@@ -31,16 +31,9 @@ std::optional<std::set<uint32_t>> chooseEntries(const ExtractRequest& request,
         for (const auto& entry : entries) chosen.insert(entry.index);
         return chosen;
     }
-    bool allFound = true;
-    for (const auto& name : request.entryNames) {
-        const std::vector<uint32_t> named = entriesNamed(name, entries);
-        if (named.empty()) {
-            err << "lumbra: " << request.archivePath << ": no entry is named " << name << '\n';
-            allFound = false;
-        }
-        chosen.insert(named.begin(), named.end());
-    }
-    if (!allFound) return std::nullopt;
+    const auto picked = entriesOfEachName(request.entryNames, entries, request.archivePath, err);
+    if (!picked) return std::nullopt;
+    for (const std::vector<uint32_t>& named : *picked) chosen.insert(named.begin(), named.end());
     return chosen;
 }
 

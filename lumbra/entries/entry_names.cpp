@@ -89,4 +89,20 @@ std::vector<uint32_t> entriesNamed(std::string_view name,
     return named;
 }
 
+std::optional<std::vector<std::vector<uint32_t>>> entriesOfEachName(
+    std::span<const std::string> names, std::span<const archive::ArchiveEntry> entries,
+    std::string_view archivePath, std::ostream& err) {
+    std::vector<std::vector<uint32_t>> picked;
+    bool allFound = true;
+    for (const std::string& name : names) {
+        picked.push_back(entriesNamed(name, entries));
+        if (picked.back().empty()) {
+            err << "lumbra: " << archivePath << ": no entry is named " << name << '\n';
+            allFound = false;
+        }
+    }
+    if (!allFound) return std::nullopt;
+    return picked;
+}
+
 }  // namespace lumbra::cli

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,5 +50,11 @@ std::u16string sameFileKey(std::u16string_view fileName);
 // write under it.
 std::vector<uint32_t> entriesNamed(std::string_view name,
                                    std::span<const archive::ArchiveEntry> entries);
+
+// entriesNamed for each name, in the order given; nullopt, after a line on err for every name
+// that picks none, so that a command does nothing when any name is wrong.
+std::optional<std::vector<std::vector<uint32_t>>> entriesOfEachName(
+    std::span<const std::string> names, std::span<const archive::ArchiveEntry> entries,
+    std::string_view archivePath, std::ostream& err);
 
 }  // namespace lumbra::cli
