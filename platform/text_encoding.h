@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text_sink.h"
+
 namespace lumbra::platform {
 
 // The name LUMBRA_CODEPAGE gives when it is not an encoding this system can convert; nullopt when
@@ -25,6 +27,11 @@ std::optional<std::string> toArchiveCodePage(std::u16string_view text);
 
 // Bytes that are not valid in the archive code page become U+FFFD.
 std::u16string fromArchiveCodePage(std::string_view text);
+
+// The characters of archive text into sink, and each byte that forms no character in the
+// archive code page (where fromArchiveCodePage puts U+FFFD) as that byte, so that a display
+// can say which bytes they were.
+void readArchiveCodePage(std::string_view text, TextSink& sink);
 
 // The path as the file system's 8-bit form. On Windows that is the ANSI code page, without
 // look-alike substitutes. On Linux it is the UTF-8 form with every backslash turned into a

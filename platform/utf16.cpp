@@ -12,24 +12,6 @@ constexpr bool isHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; 
 constexpr bool isLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 constexpr bool isSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 void appendUtf16(std::u16string& out, char32_t cp) {
     if (cp < 0x10000) {
         out += static_cast<char16_t>(cp);
@@ -71,6 +53,24 @@ char32_t nextUtf8(std::string_view text, size_t& i) {
 
 }  // namespace
 
+void appendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
 bool isValidUtf8(std::string_view text) {
     for (size_t i = 0; i < text.size();) {
         if (!decodeUtf8(text, i)) return false;
@@ -108,6 +108,21 @@ std::string utf16ToUtf8(std::u16string_view text) {
         appendUtf8(out, isSurrogate(cp) ? kReplacement : cp);
     }
     return out;
+}
+
+void readUtf8(std::string_view text, TextSink& sink) {
+    for (size_t i = 0; i < text.size();) {
+        const size_t start = i;
+        if (const auto cp = decodeUtf8(text, i)) {
+            sink.character(*cp);
+            continue;
+        }
+        for (size_t k = start; k < i; ++k) sink.undecodableByte(static_cast<uint8_t>(text[k]));
+    }
+}
+
+void readUtf16(std::u16string_view text, TextSink& sink) {
+    for (size_t i = 0; i < text.size();) sink.character(nextCodePoint(text, i));
 }
 
 }  // namespace lumbra::platform

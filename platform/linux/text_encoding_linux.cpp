@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
 
 #include "platform/text_encoding.h"
 #include "platform/utf16.h"
@@ -28,10 +30,13 @@ public:
     }
     bool valid() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
 
-    // Converts all of input. An invalid or unconvertible sequence is skipped by one byte and
-    // replaced by `replacement`, or, when there is none, ends the conversion with nullopt.
-    std::optional<std::string> convert(std::string_view input,
-                                       std::optional<std::string_view> replacement) {
+    // What becomes of a byte that starts an invalid or unconvertible sequence: it is handed
+    // over with the output converted so far, which the handler may add to or take.
+    using InvalidByte = std::function<void(std::string& output, uint8_t byte)>;
+
+    // Converts all of input. An invalid or unconvertible sequence is skipped by one byte, which
+    // goes to onInvalid; without one the conversion ends there with nullopt.
+    std::optional<std::string> convert(std::string_view input, const InvalidByte& onInvalid) {
         iconv(handle_, nullptr, nullptr, nullptr, nullptr);
         std::string output;
         char chunk[256];
@@ -48,8 +53,8 @@ public:
                 continue;
             }
             if (errno == E2BIG) continue;
-            if (!replacement) return std::nullopt;
-            output.append(*replacement);
+            if (!onInvalid) return std::nullopt;
+            onInvalid(output, static_cast<uint8_t>(*in));
             ++in;
             --inLeft;
         }
@@ -91,13 +96,29 @@ std::optional<std::string> toArchiveCodePage(std::u16string_view text) {
     if (!isValidUtf16(text)) return std::nullopt;
     auto& pair = converters();
     if (!pair.fromUtf8->valid()) return std::nullopt;
-    return pair.fromUtf8->convert(utf16ToUtf8(text), std::nullopt);
+    return pair.fromUtf8->convert(utf16ToUtf8(text), nullptr);
 }
 
 std::u16string fromArchiveCodePage(std::string_view text) {
     auto& pair = converters();
     if (!pair.toUtf8->valid()) return utf8ToUtf16(text);
-    return utf8ToUtf16(*pair.toUtf8->convert(text, "\xEF\xBF\xBD"));
+    return utf8ToUtf16(
+        *pair.toUtf8->convert(text, [](std::string& output, uint8_t) { output += "\xEF\xBF\xBD"; }));
+}
+
+void readArchiveCodePage(std::string_view text, TextSink& sink) {
+    auto& pair = converters();
+    if (!pair.toUtf8->valid()) {
+        readUtf8(text, sink);
+        return;
+    }
+    // What iconv converts is well-formed UTF-8; each invalid byte goes after what came before it.
+    const std::string rest = *pair.toUtf8->convert(text, [&](std::string& output, uint8_t byte) {
+        readUtf8(output, sink);
+        output.clear();
+        sink.undecodableByte(byte);
+    });
+    readUtf8(rest, sink);
 }
 
 std::optional<std::string> toNativePath(std::u16string_view path) {
