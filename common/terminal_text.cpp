@@ -85,6 +85,10 @@ std::string terminalText(std::u16string_view text) {
     return std::move(escaper).take();
 }
 
+std::u16string terminalTextUtf16(std::u16string_view text) {
+    return platform::utf8ToUtf16(terminalText(text));
+}
+
 std::string terminalTextOfArchiveName(std::string_view stored) {
     TerminalEscaper escaper;
     platform::readArchiveCodePage(stored, escaper);

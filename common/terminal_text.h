@@ -26,6 +26,8 @@ std::string terminalText(std::string_view utf8);
 
 // UTF-16 text, such as a path on Windows.
 std::string terminalText(std::u16string_view text);
+// The same as UTF-16, for what prints UTF-16 text.
+std::u16string terminalTextUtf16(std::u16string_view text);
 
 // An entry's name or extension as stored, in the archive code page: a byte that the code page
 // reads as no character comes out as \xHH.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/entry_name_rule.h"
+#include "common/terminal_text.h"
 #include "edit/archive_writer.h"
 #include "edit/source_archive.h"
 #include "lumbra/entries/entry_decoding.h"
@@ -33,7 +34,7 @@ bool damaged(OpenedArchive& archive, std::ostream& err) {
     if (archive.index.sound()) findDecodingFaults(archive, err);
     if (archive.index.sound()) return false;
     printFaults(err, archive);
-    err << "lumbra: " << archive.name << " is damaged; it was not changed\n";
+    err << "lumbra: " << terminalText(archive.name) << " is damaged; it was not changed\n";
     return true;
 }
 
@@ -44,13 +45,14 @@ ExitCode reportFailure(const EditRequest& request, const edit::EditPlan& plan,
     err << "lumbra: ";
     if (failure.entry && *failure.entry < plan.entries.size()) {
         const auto& planned = plan.entries[*failure.entry];
-        err << archive::entryNumber(*failure.entry) << " \""
-            << platform::utf16ToUtf8(platform::fromArchiveCodePage(planned.name));
-        if (!planned.extension.empty()) err << '.' << platform::utf16ToUtf8(platform::fromArchiveCodePage(planned.extension));
-        err << "\": ";
+        const std::string stored =
+            planned.extension.empty() ? planned.name : planned.name + "." + planned.extension;
+        err << archive::entryNumber(*failure.entry) << " \"" << terminalTextOfArchiveName(stored)
+            << "\": ";
     }
-    if (!failure.path.empty()) err << platform::utf16ToUtf8(failure.path) << ": ";
-    err << edit::describe(failure.kind) << "; " << request.archivePath << " was not changed\n";
+    if (!failure.path.empty()) err << terminalText(failure.path) << ": ";
+    err << edit::describe(failure.kind) << "; " << terminalText(request.archivePath)
+        << " was not changed\n";
     switch (failure.kind) {
         case edit::EditFailureKind::unsupportedEncoding:
         case edit::EditFailureKind::fileTooLarge:
@@ -71,7 +73,7 @@ ArchiveEdit::ArchiveEdit(OpenedArchive& archive, std::vector<LBMP_EncodePair> en
       plan_(copyOfEveryEntry(archive.index)) {}
 
 void ArchiveEdit::refuse(const std::string& why) {
-    err_ << "lumbra: " << archive_.name << ": " << why << '\n';
+    err_ << "lumbra: " << terminalText(archive_.name) << ": " << terminalText(why) << '\n';
     refused_ = true;
 }
 
@@ -150,19 +152,21 @@ ExitCode runArchiveEdit(const EditRequest& request, const PlanChange& change, st
     const auto identity = edit::identityOf(archivePath);
     auto archive = openArchive(request.archivePath, err);
     if (!archive || !identity) {
-        if (archive) err << "lumbra: " << request.archivePath << ": cannot take its last-write time\n";
+        if (archive) {
+            err << "lumbra: " << terminalText(request.archivePath) << ": cannot take its last-write time\n";
+        }
         return kExitError;
     }
     try {
         if (damaged(*archive, err)) return kExitFaults;
     } catch (const archive::ReadError& error) {
-        err << "lumbra: " << request.archivePath << ": " << error.what() << '\n';
+        err << "lumbra: " << terminalText(request.archivePath) << ": " << error.what() << '\n';
         return kExitError;
     }
     ArchiveEdit edit(*archive, plugins.allEncodePairs(), err);
     change(edit);
     if (edit.refused()) {
-        err << "lumbra: " << request.archivePath << " was not changed\n";
+        err << "lumbra: " << terminalText(request.archivePath) << " was not changed\n";
         return kExitFaults;
     }
     const edit::SourceArchive source{archivePath, archive->source, archive->index, *identity};
@@ -171,7 +175,7 @@ ExitCode runArchiveEdit(const EditRequest& request, const PlanChange& change, st
         return reportFailure(request, edit.plan(), *failure, err);
     }
     const size_t count = edit.plan().entries.size();
-    out << "wrote " << request.outputPath << " (" << count << (count == 1 ? " entry" : " entries")
+    out << "wrote " << terminalText(request.outputPath) << " (" << count << (count == 1 ? " entry" : " entries")
         << ")\n";
     return kExitSound;
 }

@@ -58,6 +58,8 @@ public:
     // A refusal unless some plug-in encodes the pair.
     bool encodes(int32_t encodeType, int32_t level, const std::string& what);
 
+    // Says why on err and marks the edit refused; why quotes names and paths as they came, and
+    // is shown escaped (common/terminal_text.h).
     void refuse(const std::string& why);
     bool refused() const { return refused_; }
 

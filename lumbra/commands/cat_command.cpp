@@ -4,6 +4,7 @@
 #include <new>
 #include <optional>
 
+#include "common/terminal_text.h"
 #include "lumbra/commands/archive_report.h"
 #include "lumbra/entries/entry_names.h"
 #include "lumbra/plugins/plugin_decoders.h"
@@ -28,7 +29,7 @@ std::unique_ptr<archive::OpenArchive> open(const std::string& path, ExitCode& fa
     if (status == ReaderStatus::ok) return opened;
     failure = kExitError;
     if (status == ReaderStatus::cannotOpen || status == ReaderStatus::readFailed) {
-        err << "lumbra: " << path << ": " << archive::statusText(static_cast<int>(status)) << '\n';
+        err << "lumbra: " << terminalText(path) << ": " << archive::statusText(static_cast<int>(status)) << '\n';
     } else if (const auto checked = openArchive(path, err)) {
         printFaults(err, *checked);
         failure = kExitFaults;
@@ -86,8 +87,9 @@ ExitCode runCatCommand(const CatRequest& request, std::ostream& out, std::ostrea
         } catch (const std::bad_alloc&) {
         }
         if (status != ReaderStatus::ok) {
-            err << "lumbra: " << request.archivePath << ": " << archive::entryNumber(entry->index)
-                << " \"" << displayName(*entry) << "\": not written: " << faultText(status, *entry)
+            err << "lumbra: " << terminalText(request.archivePath) << ": "
+                << archive::entryNumber(entry->index) << " \"" << terminalName(*entry)
+                << "\": not written: " << faultText(status, *entry)
                 << '\n';
             result = worse(result, kExitFaults);
             continue;

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/terminal_text.h"
 #include "lumbra/commands/archive_report.h"
 #include "lumbra/entries/entry_names.h"
 #include "lumbra/terminal/encode_type_name.h"
@@ -106,7 +107,7 @@ private:
     }
 
     void report(const char* what, const ArchiveEntry& entry, const std::string& details) {
-        out_ << what << ": " << archive::entryNumber(entry.index) << " \"" << displayName(entry)
+        out_ << what << ": " << archive::entryNumber(entry.index) << " \"" << terminalName(entry)
              << '"' << (details.empty() ? "" : ": " + details) << '\n';
         ++differences_;
     }
@@ -128,13 +129,13 @@ ExitCode runDiffCommand(const std::string& pathA, const std::string& pathB, std:
     for (const OpenedArchive* archive : {&*a, &*b}) {
         if (archive->index.sound()) continue;
         printFaults(err, *archive);
-        err << "lumbra: " << archive->name << " is damaged; diff compares sound archives\n";
+        err << "lumbra: " << terminalText(archive->name) << " is damaged; diff compares sound archives\n";
         return kExitError;
     }
     try {
         const size_t differences = Comparison(*a, *b, out).run();
         if (differences == 0) {
-            out << pathA << " and " << pathB << " are identical (" << a->index.entries.size()
+            out << terminalText(pathA) << " and " << terminalText(pathB) << " are identical (" << a->index.entries.size()
                 << (a->index.entries.size() == 1 ? " entry)\n" : " entries)\n");
             return kExitSound;
         }

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "common/path_parts.h"
+#include "common/terminal_text.h"
 
 #include "lumbra/commands/archive_report.h"
 #include "lumbra/entries/entry_decoding.h"
@@ -139,8 +140,7 @@ private:
                 refuse(entry, kExitError, "a file of that name exists (-f replaces it)");
                 return;
             case EntryFileWrite::failed:
-                refuse(entry, kExitError,
-                       "writing " + platform::utf16ToUtf8(targets_.at(entry.index)) + " failed");
+                refuse(entry, kExitError, "writing " + terminalText(targets_.at(entry.index)) + " failed");
                 return;
             case EntryFileWrite::temporaryLeft:
                 problem(entry, kExitError, "its temporary file beside it could not be removed");
@@ -159,8 +159,9 @@ private:
 
     void problem(const ArchiveEntry& entry, ExitCode code, const std::string& what) {
         progress_.clear();
-        err_ << "lumbra: " << request_.archivePath << ": " << archive::entryNumber(entry.index)
-             << " \"" << displayName(entry) << "\": " << what << '\n';
+        err_ << "lumbra: " << terminalText(request_.archivePath) << ": "
+             << archive::entryNumber(entry.index) << " \"" << terminalName(entry) << "\": " << what
+             << '\n';
         result_ = worse(result_, code);
     }
 
@@ -197,11 +198,12 @@ ExitCode runExtractCommand(const ExtractRequest& request, std::ostream& out, std
     try {
         result = worse(result, extraction.run(*chosen));
     } catch (const archive::ReadError& error) {
-        err << "lumbra: " << request.archivePath << ": " << error.what() << '\n';
+        err << "lumbra: " << terminalText(request.archivePath) << ": " << error.what() << '\n';
         return kExitError;
     }
     out << "extracted " << extraction.written() << " of "
-        << countedNoun(chosen->size(), "entry", "entries") << " to " << request.outputDirectory
+        << countedNoun(chosen->size(), "entry", "entries") << " to "
+        << terminalText(request.outputDirectory)
         << '\n';
     return result;
 }

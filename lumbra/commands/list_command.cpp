@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "common/terminal_text.h"
 #include "lumbra/commands/archive_report.h"
 #include "lumbra/entries/entry_names.h"
 #include "lumbra/terminal/counted_noun.h"
@@ -13,7 +14,8 @@
 namespace lumbra::cli {
 namespace {
 
-// Wide enough for 21 + 1 + 3 bytes: no character of a name takes more columns than bytes.
+// Wide enough for 21 + 1 + 3 bytes: no character of a name takes more columns than bytes. An
+// escaped name may be wider; one blank then parts it from its type.
 constexpr size_t kNameColumn = 26;
 
 std::string ratioText(uint64_t stored, uint64_t decoded) {
@@ -51,7 +53,7 @@ std::string formatEntryTable(const archive::ArchiveIndex& archive) {
         << "Type             Decoded      Stored   Ratio  CRC   Last written\n";
     uint64_t decodedTotal = 0, storedTotal = 0;
     for (const auto& entry : archive.entries) {
-        const std::string name = displayName(entry);
+        const std::string name = terminalName(entry);
         row(out, name, displayWidth(name), encodeTypeName(entry.encodeType),
             entry.decodedSize, entry.storedSize, crcText(entry),
             formatLocalTime(entry.lastWriteTime));
@@ -69,7 +71,7 @@ ExitCode runListCommand(const std::string& path, std::ostream& out, std::ostream
     if (archive->index.tableFound) out << formatEntryTable(archive->index);
     if (archive->index.sound()) return kExitSound;
     printFaults(err, *archive);
-    err << "lumbra: " << path << ": " << countedNoun(archive->index.faults.total(), "fault", "faults")
+    err << "lumbra: " << terminalText(path) << ": " << countedNoun(archive->index.faults.total(), "fault", "faults")
         << " (lumbra test gives the decoding faults too)\n";
     return kExitFaults;
 }

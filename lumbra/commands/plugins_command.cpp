@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "common/interface_version_text.h"
+#include "common/terminal_text.h"
 #include "lumbra/terminal/encode_type_name.h"
 
 namespace lumbra::cli {
@@ -44,7 +45,7 @@ std::string describePlugins(const std::vector<PluginDescription>& plugins,
                             const std::vector<int32_t>& allDecodeTypes) {
     std::ostringstream text;
     for (const PluginDescription& plugin : plugins) {
-        text << plugin.fileName << ":\n" << kIndent
+        text << terminalText(plugin.fileName) << ":\n" << kIndent
              << (plugin.version ? formatInterfaceVersion(*plugin.version) : "version unavailable")
              << '\n';
         describeTables(text, plugin.encodePairs, plugin.decodeTypes);
@@ -56,7 +57,8 @@ std::string describePlugins(const std::vector<PluginDescription>& plugins,
 
 ExitCode runPluginsCommand(const std::string& directory, std::ostream& out, std::ostream& err) {
     const PluginSession session(directory);
-    const std::string shown = session.directoryPrefix().empty() ? "." : session.directoryPrefix();
+    const std::string shown =
+        session.directoryPrefix().empty() ? "." : terminalText(session.directoryPrefix());
     switch (session.status()) {
         case PluginLoadStatus::noLibraries:
             err << "lumbra: no plug-in library (*.dll) in " << shown << '\n';

@@ -1,5 +1,6 @@
 #include "lumbra/commands/test_command.h"
 
+#include "common/terminal_text.h"
 #include "lumbra/commands/archive_report.h"
 #include "lumbra/entries/entry_decoding.h"
 #include "lumbra/plugins/plugin_session.h"
@@ -21,16 +22,16 @@ ExitCode testArchive(const std::string& path, std::ostream& out, std::ostream& e
             },
             progress, threads);
     } catch (const archive::ReadError& error) {
-        err << "lumbra: " << path << ": " << error.what() << '\n';
+        err << "lumbra: " << terminalText(path) << ": " << error.what() << '\n';
         return kExitError;
     }
     const auto& index = archive->index;
     if (index.sound()) {
-        out << path << ": OK (" << countedNoun(index.entries.size(), "entry", "entries") << ")\n";
+        out << terminalText(path) << ": OK (" << countedNoun(index.entries.size(), "entry", "entries") << ")\n";
         return kExitSound;
     }
     printFaults(out, *archive);
-    out << path << ": " << countedNoun(index.faults.total(), "fault", "faults") << '\n';
+    out << terminalText(path) << ": " << countedNoun(index.faults.total(), "fault", "faults") << '\n';
     return kExitFaults;
 }
 

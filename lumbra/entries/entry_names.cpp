@@ -6,6 +6,7 @@
 
 #include "common/case_folding.h"
 #include "common/path_parts.h"
+#include "common/terminal_text.h"
 #include "platform/text_encoding.h"
 #include "platform/utf16.h"
 
@@ -58,6 +59,10 @@ std::string displayName(const archive::ArchiveEntry& entry) {
     return platform::utf16ToUtf8(platform::fromArchiveCodePage(storedName(entry)));
 }
 
+std::string terminalName(const archive::ArchiveEntry& entry) {
+    return terminalTextOfArchiveName(storedName(entry));
+}
+
 ExtractionName extractionName(const archive::ArchiveEntry& entry) {
     const std::string stored = storedName(entry);
     std::u16string fileName = platform::fromArchiveCodePage(stored);
@@ -97,7 +102,8 @@ std::optional<std::vector<std::vector<uint32_t>>> entriesOfEachName(
     for (const std::string& name : names) {
         picked.push_back(entriesNamed(name, entries));
         if (picked.back().empty()) {
-            err << "lumbra: " << archivePath << ": no entry is named " << name << '\n';
+            err << "lumbra: " << terminalText(archivePath) << ": no entry is named "
+                << terminalText(name) << '\n';
             allFound = false;
         }
     }

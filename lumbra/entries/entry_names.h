@@ -18,8 +18,13 @@
 namespace lumbra::cli {
 
 // "name.ext" ("name" without an extension) in UTF-8; bytes that the archive code page cannot
-// read show as U+FFFD.
+// read show as U+FFFD. The text that names typed by a person are matched against, and what a
+// window shows.
 std::string displayName(const archive::ArchiveEntry& entry);
+
+// "name.ext" as printed on a terminal: controls, bytes that the archive code page cannot read
+// and bidirectional formatting escaped (common/terminal_text.h).
+std::string terminalName(const archive::ArchiveEntry& entry);
 
 struct ExtractionName {
     std::u16string fileName;  // set when the name is usable

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "common/path_parts.h"
+#include "common/terminal_text.h"
 #include "common/project_version.h"
 #include "lumbra/commands/cat_command.h"
 #include "lumbra/commands/diff_command.h"
@@ -288,10 +289,11 @@ ExitCode runProgram(std::span<const std::string> arguments, std::ostream& out,
         }
         return command->run(parsed, out, err);
     } catch (const UsageError& error) {
-        err << "lumbra: " << error.what() << "\n(lumbra --help shows the usage)\n";
+        // What is thrown quotes arguments, paths and names as they came.
+        err << "lumbra: " << terminalText(error.what()) << "\n(lumbra --help shows the usage)\n";
         return kExitError;
     } catch (const std::exception& error) {
-        err << "lumbra: " << error.what() << '\n';
+        err << "lumbra: " << terminalText(error.what()) << '\n';
         return kExitError;
     }
 }

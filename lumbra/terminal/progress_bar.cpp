@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/terminal_text.h"
 #include "platform/console.h"
 
 namespace lumbra::cli {
@@ -16,8 +17,8 @@ bool ProgressBar::wanted(uint64_t archiveSize) {
     return archiveSize >= kLargeArchive && platform::standardErrorIsTerminal();
 }
 
-void ProgressBar::start(std::string label, uint64_t total) {
-    label_ = std::move(label);
+void ProgressBar::start(const std::string& label, uint64_t total) {
+    label_ = terminalText(label);
     total_ = total;
     lastDraw_ = {};
     update(0);

@@ -22,8 +22,9 @@ public:
     // Whether an archive of this size gets a progress bar in this process.
     static bool wanted(uint64_t archiveSize);
 
-    // A new stage: "checking a.pak", "decoding a.pak", ...
-    void start(std::string label, uint64_t total);
+    // A new stage: "checking a.pak", "decoding a.pak", ...; the label is shown escaped, as
+    // every name and path is (common/terminal_text.h).
+    void start(const std::string& label, uint64_t total);
     // Redraws at most ten times a second.
     void update(uint64_t done);
     // Removes the bar, so that the next message starts on a clean line.

@@ -1,5 +1,6 @@
 #include "lumbra/unpack/unpack_command.h"
 
+#include "common/terminal_text.h"
 #include "lumbra/commands/archive_report.h"
 #include "lumbra/entries/entry_decoding.h"
 #include "lumbra/files/output_folder.h"
@@ -19,7 +20,7 @@ ExitCode runUnpackCommand(const UnpackRequest& request, std::ostream& out, std::
         if (archive->index.soundButForItsHeaderBytes()) findDecodingFaults(*archive, err);
         if (!archive->index.soundButForItsHeaderBytes()) {
             printFaults(err, *archive);
-            err << "lumbra: " << request.archivePath << " is damaged; nothing was unpacked\n";
+            err << "lumbra: " << terminalText(request.archivePath) << " is damaged; nothing was unpacked\n";
             return kExitFaults;
         }
         if (!folderMayTakeFiles(folder, request.force, err) || !prepareOutputFolder(folder, err)) {
@@ -29,11 +30,11 @@ ExitCode runUnpackCommand(const UnpackRequest& request, std::ostream& out, std::
                             platform::utf8ToUtf16(asDirectoryPrefix(folder)), err);
         unpacking.run();
         const size_t count = archive->index.entries.size();
-        out << "unpacked " << count << (count == 1 ? " entry" : " entries") << " to " << folder
-            << '\n';
+        out << "unpacked " << count << (count == 1 ? " entry" : " entries") << " to "
+            << terminalText(folder) << '\n';
         return unpacking.result();
     } catch (const archive::ReadError& error) {
-        err << "lumbra: " << request.archivePath << ": " << error.what() << '\n';
+        err << "lumbra: " << terminalText(request.archivePath) << ": " << error.what() << '\n';
         return kExitError;
     }
 }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "common/path_parts.h"
+#include "common/terminal_text.h"
 #include "lumbra/plugins/plugin_session.h"
 #include "lumbra/unpack/unpack_command.h"
 #include "platform/directory_listing.h"
@@ -44,7 +45,7 @@ bool folderMayTakeFiles(const std::string& folder, bool force, std::ostream& err
         case platform::PathKind::file:
             break;
     }
-    err << "lumbra: " << folder << " exists and is not an empty folder (-f unpacks into it)\n";
+    err << "lumbra: " << terminalText(folder) << " exists and is not an empty folder (-f unpacks into it)\n";
     return false;
 }
 

@@ -1,7 +1,7 @@
 #include "lumbra/unpack/unpack_report.h"
 
+#include "common/terminal_text.h"
 #include "lumbra/entries/entry_names.h"
-#include "platform/utf16.h"
 #include "reader/archive_reader.h"
 
 namespace lumbra::cli {
@@ -17,13 +17,13 @@ void UnpackReport::problem(const archive::ArchiveEntry& entry, const std::string
 
 void UnpackReport::archiveProblem(const std::string& why) {
     progress_.clear();
-    err_ << "lumbra: " << archiveName_ << ": cannot come back exactly: " << why << '\n';
+    err_ << "lumbra: " << terminalText(archiveName_) << ": cannot come back exactly: " << why << '\n';
     result_ = worse(result_, kExitFaults);
 }
 
 void UnpackReport::failure(EntryFileWrite outcome, const std::u16string& path) {
     progress_.clear();
-    const std::string name = platform::utf16ToUtf8(path);
+    const std::string name = terminalText(path);
     err_ << "lumbra: "
          << (outcome == EntryFileWrite::targetExists     ? "a file exists at " + name + " (-f replaces it)"
              : outcome == EntryFileWrite::nameNotDurable ? "the file system failed to make the name of " + name + " durable"
@@ -34,8 +34,8 @@ void UnpackReport::failure(EntryFileWrite outcome, const std::u16string& path) {
 
 void UnpackReport::say(const archive::ArchiveEntry& entry, const std::string& what) {
     progress_.clear();
-    err_ << "lumbra: " << archiveName_ << ": " << archive::entryNumber(entry.index) << " \""
-         << displayName(entry) << "\": " << what << '\n';
+    err_ << "lumbra: " << terminalText(archiveName_) << ": " << archive::entryNumber(entry.index)
+         << " \"" << terminalName(entry) << "\": " << what << '\n';
 }
 
 }  // namespace lumbra::cli

@@ -11,6 +11,7 @@
 #include "common/terminal_text.h"
 #include "platform/utf16.h"
 #include "tests/support/environment_variable.h"
+#include "tests/support/showable_text.h"
 
 namespace lumbra::test {
 namespace {
@@ -133,20 +134,6 @@ std::string readBack(std::string_view shown) {
     return text;
 }
 
-// Whether text holds only what a terminal shows: well-formed UTF-8 without a control or a
-// formatting character.
-bool onlyShowable(const std::string& text) {
-    if (!platform::isValidUtf8(text)) return false;
-    const std::u16string characters = platform::utf8ToUtf16(text);
-    for (const char16_t c : characters) {
-        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
-            (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Random names built from the pieces that matter: every escape's start, hex digits, controls,
 // stray bytes and the characters to escape. Each must come out showable and read back whole.
 TEST(TerminalText, AnyBytesComeOutShowableAndReadBackAsTheyWere) {
@@ -160,7 +147,7 @@ TEST(TerminalText, AnyBytesComeOutShowableAndReadBackAsTheyWere) {
         std::string text;
         for (int n = length(random); n > 0; --n) text += pieces[pick(random)];
         const std::string shown = terminalText(text);
-        ASSERT_TRUE(onlyShowable(shown)) << shown;
+        ASSERT_TRUE(showable(shown)) << shown;
         ASSERT_EQ(readBack(shown), text) << shown;
     }
 }

@@ -1,20 +1,31 @@
 #include "tool/messages/console_message_backend.h"
 
+#include "common/terminal_text.h"
 #include "platform/console.h"
 #include "tool/messages/messages.h"
 #include "tool/settings/text_compare.h"
 
 namespace brimforge {
+namespace {
+
+// Captions are often paths, and texts quote list lines and paths: whatever came from outside
+// is shown escaped, as the notes are.
+std::u16string shown(std::u16string_view text) { return lumbra::terminalTextUtf16(text); }
+
+}  // namespace
 
 std::u16string FormatConsoleMessage(const Message& message) {
-    std::u16string line = message.caption;
+    std::u16string line = shown(message.caption);
     line += u": ";
-    for (size_t i = 0; i < message.text.size(); ++i) {
-        if (message.text[i] == u'\r' && i + 1 < message.text.size() && message.text[i + 1] == u'\n') {
-            continue;  // the line feed that follows ends the line
-        }
-        line += message.text[i];
+    // The text's own line breaks are CR LF; a lone CR or LF came with what it quotes.
+    std::u16string_view text = message.text;
+    for (size_t lineBreak = text.find(u"\r\n"); lineBreak != std::u16string_view::npos;
+         lineBreak = text.find(u"\r\n")) {
+        line += shown(text.substr(0, lineBreak));
+        line += u'\n';
+        text.remove_prefix(lineBreak + 2);
     }
+    line += shown(text);
     line += u'\n';
     return line;
 }
@@ -49,7 +60,7 @@ MessageAnswer ConsoleMessageBackend::Show(const Message& message) {
 }
 
 void ConsoleMessageBackend::Note(std::u16string_view line) {
-    std::u16string text(line);
+    std::u16string text = shown(line);
     text += u'\n';
     lumbra::platform::writeStandardError(text);
 }

@@ -1,6 +1,7 @@
 #include "tool/messages/help_text.h"
 
 #include "common/project_version.h"
+#include "common/terminal_text.h"
 #include "platform/utf16.h"
 
 namespace brimforge::text {
@@ -64,7 +65,7 @@ opens instead, cannot open here.
 }  // namespace
 
 std::u16string helpText(std::u16string_view programFileName) {
-    const std::u16string program(programFileName);
+    const std::u16string program = lumbra::terminalTextUtf16(programFileName);
     return u"Usage: " + program + u" [-list FILE [-out ARCHIVE] [-ini SETTINGS] [-strict]]\n" +
            u"       " + program + u" --help | --version\n" +
            lumbra::platform::utf8ToUtf16(kHelpBody);

@@ -1,5 +1,6 @@
 #include "tool/messages/messages.h"
 
+#include "common/terminal_text.h"
 #include "platform/utf16.h"
 
 namespace brimforge::text {
@@ -25,7 +26,7 @@ std::u16string fileFailure(std::u16string_view path, std::u16string_view failure
 
 std::u16string consoleUnknownCodePage(std::string_view codePage) {
     std::u16string line = u"brimforge: LUMBRA_CODEPAGE names \"";
-    line += lumbra::platform::utf8ToUtf16(codePage);
+    line += lumbra::platform::utf8ToUtf16(lumbra::terminalText(codePage));
     line += u"\", which is not an encoding this system knows (any iconv name: CP932, UTF-8, ...);"
             u" nothing was done.\n";
     return line;

@@ -130,7 +130,7 @@ std::u16string usageText(std::u16string_view programFileName);
 std::u16string fileFailure(std::u16string_view path, std::u16string_view failure);
 
 // The console line, with its line end, for a LUMBRA_CODEPAGE that names no known encoding
-// (codePage: the variable's value, any bytes).
+// (codePage: the variable's value, any bytes, shown escaped).
 std::u16string consoleUnknownCodePage(std::string_view codePage);
 
 // The caption of the list reader's add-failure message: "[name][ext] path".

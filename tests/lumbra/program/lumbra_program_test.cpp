@@ -14,6 +14,7 @@
 #include "tests/support/build_paths.h"
 #include "tests/support/files.h"
 #include "tests/support/planted_plugin.h"
+#include "tests/support/showable_text.h"
 #include "tests/support/plugin_library.h"
 #include "tests/support/temp_dir.h"
 
@@ -42,8 +43,9 @@ protected:
         return runIn(dir.path(), program, std::move(arguments));
     }
     platform::ChildProcessResult runIn(const fs::path& folder, const std::string& program,
-                                       std::vector<std::string> arguments) {
-        platform::ChildProcessRequest request{program, std::move(arguments), folder, {}};
+                                       std::vector<std::string> arguments,
+                                       std::vector<std::pair<std::string, std::string>> environment = {}) {
+        platform::ChildProcessRequest request{program, std::move(arguments), folder, std::move(environment)};
         request.timeoutSeconds = kTimeoutSeconds;
         auto result = platform::runChildProcess(request);
         if (!result) throw std::runtime_error("cannot start " + program);
@@ -183,6 +185,125 @@ TEST_F(LumbraProgramTest, HelpAndUsageErrors) {
     EXPECT_EQ(lumbra({"extract"}).exitCode, 2);
     EXPECT_EQ(lumbra({"test", "--plugins"}).exitCode, 2);
 }
+
+// One run of the program and a piece of what it must print, on standard output or error.
+struct PrintedName {
+    std::vector<std::string> arguments;
+    int exitCode;
+    bool onError;
+    std::vector<std::string> shown;
+};
+
+// Every line printed must be plain text that a terminal only shows, whatever the names hold;
+// standard output of cat carries the entry's bytes and is not looked at.
+void expectShownEscaped(const platform::ChildProcessResult& result, const PrintedName& run) {
+    std::string command;
+    for (const std::string& argument : run.arguments) command += argument + " ";
+    EXPECT_EQ(result.exitCode, run.exitCode) << command << result.standardError;
+    if (run.arguments.front() != "cat") {
+        EXPECT_TRUE(showable(result.standardOutput, true)) << command << result.standardOutput;
+    }
+    EXPECT_TRUE(showable(result.standardError, true)) << command << result.standardError;
+    const std::string& printed = run.onError ? result.standardError : result.standardOutput;
+    for (const std::string& shown : run.shown) {
+        EXPECT_TRUE(contains(printed, shown)) << command << "\nlacks " << shown << "\nin " << printed;
+    }
+}
+
+// Names that clear the screen, move the cursor, set a window title, ring or go back to the
+// start of the line, bytes that are no text of the code page and a backslash that would read
+// as an escape: every command shows them escaped, and what it writes keeps the true names.
+TEST_F(LumbraProgramTest, NamesThatWouldActOnATerminalArePrintedEscaped) {
+    const Bytes contents = bytesOf("abc");
+    const uint64_t time = 133500000000000000;
+    const std::string song = "\x89\xCC\x8E\x8C";  // 歌詞 in CP932
+    packArchive(dir / "evil.pak", {storeEntry("\x1b[2J\x1b[Hcls", "txt", contents, time),
+                                   storeEntry("bell\x07\rx", "txt", contents, time),
+                                   storeEntry("\x81\x20" "bad", "bin", contents, time),
+                                   storeEntry(song, "txt", contents, time),
+                                   storeEntry("a\\x41", "txt", contents, time)});
+    packArchive(dir / "plain.pak", {storeEntry(song, "txt", contents, time)});
+    Bytes damaged = packArchive(dir / "damaged.pak", {storeEntry("\x1b]0;owned\x07", "txt", contents, time)});
+    damaged[16] ^= 1;  // the entry's first byte: its CRC-16 no longer holds
+    reseal(damaged);
+    writeFile(dir / "damaged.pak", damaged);
+    writeFile(dir / "new.txt", "new");
+
+    const std::string gone = "gone\x1b[5m.txt";
+    const std::vector<PrintedName> runs = {
+        {{"list", "evil.pak"}, 0, false,
+         {"\\x1b[2J\\x1b[Hcls.txt", "bell\\x07\\x0dx.txt", "\\x81 bad.bin", "\n歌詞.txt  ", "a\\x5cx41.txt"}},
+        {{"test", "evil.pak", "damaged.pak"}, 1, false, {"damaged.pak: entry 1 \"\\x1b]0;owned\\x07.txt\", byte"}},
+        {{"extract", "-o", "out", "evil.pak"}, 1, true,
+         {"\"\\x1b[2J\\x1b[Hcls.txt\": not extracted: its name contains a control character",
+          "\"\\x81 bad.bin\": not extracted", "\"a\\x5cx41.txt\": not extracted"}},
+        {{"unpack", "-o", "unpacked", "evil.pak"}, 1, true, {"\"\\x81 bad.bin\": cannot come back exactly"}},
+        {{"diff", "evil.pak", "plain.pak"}, 1, false, {"removed: entry 2 \"bell\\x07\\x0dx.txt\"\n"}},
+        {{"cat", "damaged.pak", "\x1b]0;owned\x07.txt"}, 1, true, {"\"\\x1b]0;owned\\x07.txt\": not written"}},
+        {{"cat", "evil.pak", gone}, 1, true, {"no entry is named gone\\x1b[5m.txt\n"}},
+        {{"add", "-o", "added.pak", "evil.pak", gone}, 1, true, {"gone\\x1b[5m.txt: cannot be read as a file"}},
+        {{"replace", "-o", "replaced.pak", "evil.pak", gone, "new.txt"}, 1, true, {"no entry is named gone\\x1b[5m.txt\n"}},
+        {{"delete", "-o", "deleted.pak", "evil.pak", gone}, 1, true, {"no entry is named gone\\x1b[5m.txt\n"}},
+        {{"rename", "-o", "renamed.pak", "evil.pak", "\x1b[2J\x1b[Hcls.txt", "bell\x07\rx.txt"}, 1, true,
+         {"bell\\x07\\x0dx.txt: the name is taken by entry 2"}},
+        {{"plugins", "gone\x1b[5m"}, 1, true, {"in gone\\x1b[5m/\n"}},
+        {{"list", "gone\x1b[5m.pak"}, 2, true, {"lumbra: gone\\x1b[5m.pak: cannot open it as a file\n"}},
+    };
+    for (const PrintedName& run : runs) expectShownEscaped(lumbra(run.arguments), run);
+
+    // The escaped names still line their columns up: each takes as many columns as it has
+    // characters, and the type column starts where the heading's does.
+    const std::string listing = lumbra({"list", "evil.pak"}).standardOutput;
+    std::istringstream lines(listing);
+    std::string line;
+    std::getline(lines, line);
+    const size_t typeColumn = line.find("Type");
+    for (const std::string name : {"\\x1b[2J\\x1b[Hcls.txt", "bell\\x07\\x0dx.txt", "\\x81 bad.bin"}) {
+        const size_t row = listing.find("\n" + name);
+        ASSERT_NE(row, std::string::npos) << name;
+        EXPECT_EQ(listing.substr(row + 1 + typeColumn, 5), "Store") << listing;
+    }
+    // What was written keeps the names as they are: only the one portable name became a file.
+    EXPECT_EQ(filesIn(dir / "out"), std::set<std::string>{"歌詞.txt"});
+}
+
+#ifndef _WIN32
+// In a UTF-8 code page an archive can also hold C1 controls and bidirectional formatting,
+// which would reorder or hide what follows them; those names are files Linux can hold.
+TEST_F(LumbraProgramTest, BidirectionalFormattingAndC1ControlsArePrintedEscaped) {
+    const Bytes contents = bytesOf("abc");
+    const std::vector<std::string> names = {"invoice\xE2\x80\xAEgpj.exe", "\xC2\x9B" "2J.txt",
+                                            "\xE2\x81\xA6x\xE2\x81\xA9.txt"};
+    packArchive(dir / "bidi.pak", {storeEntry("invoice\xE2\x80\xAEgpj", "exe", contents),
+                                   storeEntry("\xC2\x9B" "2J", "txt", contents),
+                                   storeEntry("\xE2\x81\xA6x\xE2\x81\xA9", "txt", contents),
+                                   storeEntry("\xFF\xFE", "txt", contents)});
+    packArchive(dir / "other.pak", {storeEntry("other", "txt", contents, 133500000000000000)});
+    fs::copy_file(dir / "other.pak", dir / "o\x1b[1m.pak");
+    writeFile(dir / "x.txt", "x");
+    fs::create_directory(dir / "plugins");
+    fs::copy_file(builtPlugin("PlainEncode"), dir / "plugins" / "Plain\x1b[7m.dll");
+
+    const std::vector<PrintedName> runs = {
+        {{"list", "bidi.pak"}, 0, false,
+         {"invoice\\u202egpj.exe", "\\u009b2J.txt", "\\u2066x\\u2069.txt", "\\xff\\xfe.txt"}},
+        {{"extract", "-o", "out", "bidi.pak"}, 1, true, {"\"\\xff\\xfe.txt\": not extracted"}},
+        {{"diff", "bidi.pak", "other.pak"}, 1, false, {"removed: entry 1 \"invoice\\u202egpj.exe\"\n"}},
+        {{"plugins", "plugins"}, 0, false, {"Plain\\x1b[7m.dll:\n"}},
+        // Paths with controls, which Linux file names may hold, where the commands name them.
+        {{"test", "o\x1b[1m.pak"}, 0, false, {"o\\x1b[1m.pak: OK (1 entry)\n"}},
+        {{"diff", "o\x1b[1m.pak", "other.pak"}, 0, false, {"o\\x1b[1m.pak and other.pak are identical"}},
+        {{"extract", "-o", "out\x1b[1m", "other.pak"}, 0, false, {" to out\\x1b[1m\n"}},
+        {{"unpack", "-o", "un\x1b[1m", "other.pak"}, 0, false, {" to un\\x1b[1m\n"}},
+        {{"add", "-o", "new\x1b[1m.pak", "other.pak", "x.txt"}, 0, false, {"wrote new\\x1b[1m.pak ("}},
+        {{"unpack", "-o", "un\x1b[1m", "other.pak"}, 2, true, {"un\\x1b[1m exists and is not an empty folder"}},
+    };
+    for (const PrintedName& run : runs) {
+        expectShownEscaped(runIn(dir.path(), kLumbra, run.arguments, {{"LUMBRA_CODEPAGE", "UTF-8"}}), run);
+    }
+    EXPECT_EQ(filesIn(dir / "out"), std::set<std::string>(names.begin(), names.end()));
+}
+#endif
 
 #if defined(LUMBRA_TEST_HAVE_BRIMFORGE)
 // A varied tree packed by brimforge comes back byte for byte, with its times.

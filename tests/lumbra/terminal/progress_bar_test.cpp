@@ -24,6 +24,19 @@ TEST(ProgressBarTest, DrawsOnOneLineAndLeavesItClean) {
     EXPECT_TRUE(text.ends_with("\r\x1b[K"));
 }
 
+// The label names an archive as the user gave it; only the bar's own controls act.
+TEST(ProgressBarTest, ShowsItsLabelEscaped) {
+    std::ostringstream out;
+    {
+        ProgressBar bar(out, true);
+        bar.start("checking \x1b[2J\r.pak", 1);
+        bar.update(1);
+    }
+    const std::string text = out.str();
+    EXPECT_NE(text.find("] 100% checking \\x1b[2J\\x0d.pak\x1b[K"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\x1b[2J"), std::string::npos) << text;
+}
+
 TEST(ProgressBarTest, ADisabledBarWritesNothing) {
     std::ostringstream out;
     ProgressBar bar(out, false);

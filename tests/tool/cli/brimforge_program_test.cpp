@@ -295,6 +295,36 @@ TEST_F(BrimforgeProgramTest, RejectedLinesAreReportedAndTheRestIsBuilt) {
     EXPECT_EQ(written.entries[1].stored, bytesOf("b"));
 }
 
+// Paths and names from the list reach the terminal escaped, in the messages and in the notes;
+// the archive holds the names as the list gives them.
+TEST_F(BrimforgeProgramTest, PathsAndNamesThatWouldActOnATerminalArePrintedEscaped) {
+    SKIP_WHERE_MESSAGES_WAIT();
+    writeFile(dir / "bell\x07.txt", "b");
+    writeFile(dir / "x.txt", "x");
+    // Unquoted, a control character parts fields as a blank does.
+    writeList(
+        "\"gone\x1b[31m.txt\",,,0,0,0\n"
+        "\"bell\x07.txt\",\"\x1b[1mname\",txt,0,0,0\n"
+        "a\x1b[2Jb,1\n"
+        "x.txt,\"\x1b[5m01234567890123456789\",txt,0,0,0\n");
+
+    const auto result = build();
+
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardError,
+              notes({"list line 1 skipped: \"gone\\x1b[31m.txt\" does not exist or is no file"}) +
+                  "警告: 次の行は無視されます\na\\x1b[2Jb,1\n" +
+                  notes({"list line 3 skipped: 3 fields instead of 6"}) +
+                  "[\\x1b[5m01234567890123456789][txt] x.txt: " + kAddFailedText +
+                  notes({"list line 4 skipped: name \"\\x1b[5m01234567890123456789\" and extension "
+                         "\"txt\" do not fit 21 and 3 bytes in the archive code page"}) +
+                  packed(1, 4));
+    const Archive written = archive();
+    ASSERT_EQ(written.entries.size(), 1u);
+    EXPECT_EQ(written.entries[0].name, "\x1b[1mname");
+    EXPECT_EQ(written.entries[0].stored, bytesOf("b"));
+}
+
 // -strict: a skipped line fails the build, even where every line was skipped (no window then).
 TEST_F(BrimforgeProgramTest, StrictFailsOnAnySkippedLineAndKeepsTheOldArchive) {
     SKIP_WHERE_MESSAGES_WAIT();

@@ -13,6 +13,15 @@ TEST(ConsoleMessage, IsTheCaptionThenTheTextWithPlainLineEnds) {
     EXPECT_EQ(FormatConsoleMessage(message), u"警告: 一行目\n二行目\n");
 }
 
+// A caption is often a path and a text may quote a list line: only the text's own CR LF
+// breaks the line, and whatever came with the quote is escaped, a lone CR or LF included.
+TEST(ConsoleMessage, ShowsCaptionAndQuotedTextEscaped) {
+    const Message message{nullptr, u"次の行は無視されます\r\na\x1b[2J\rb\nc\x202E", u"dir/\x1b]0;x\x07.txt",
+                          MessageIcon::Warning, MessageButtons::Ok};
+    EXPECT_EQ(FormatConsoleMessage(message),
+              u"dir/\\x1b]0;x\\x07.txt: 次の行は無視されます\na\\x1b[2J\\x0db\\x0ac\\u202e\n");
+}
+
 TEST(ConsoleMessage, AnswersAreYesOrNoInEitherLanguageAndCase) {
     EXPECT_EQ(ParseConsoleAnswer(u"y"), MessageAnswer::Yes);
     EXPECT_EQ(ParseConsoleAnswer(u" YES "), MessageAnswer::Yes);
