@@ -1,4 +1,4 @@
-// The running program: its own path and its arguments as UTF-16 text.
+// The running program: its own path and its arguments as UTF-16 or UTF-8 text.
 #pragma once
 
 #include <string>
@@ -11,5 +11,10 @@ std::u16string programPath();
 
 // The arguments after the program's own name, in the order given.
 std::vector<std::u16string> programArguments(int argc, char** argv);
+
+// The same as UTF-8, for a program that keeps its arguments as 8-bit text. On Linux they are
+// the bytes given, UTF-8 or not: converted for a file call they become what programArguments
+// gives, but a message can still show a name that is no UTF-8 byte for byte.
+std::vector<std::string> programArgumentsUtf8(int argc, char** argv);
 
 }  // namespace lumbra::platform

@@ -1,7 +1,9 @@
 // Where the programs' standard output and error go, and how text reaches them. A Windows
 // console takes characters: UTF-8 bytes written to it come out in the console's code page,
 // garbled, so text goes there as UTF-16 through the console itself. A pipe, a file or a Linux
-// terminal takes the UTF-8 bytes as they are.
+// terminal takes the UTF-8 bytes as they are. Names and paths arrive here escaped
+// (common/terminal_text.h), so the controls that reach a console are the programs' own: line
+// ends and the progress line's own redrawing.
 #pragma once
 
 #include <memory>

@@ -7,7 +7,6 @@
 #include "platform/dynamic_library.h"
 #include "platform/process.h"
 #include "platform/standard_stream.h"
-#include "platform/utf16.h"
 
 namespace {
 
@@ -25,10 +24,7 @@ void holdConsoleAfterFailure(lumbra::cli::ExitCode code) {
 int main(int argc, char** argv) {
     lumbra::platform::keepCurrentFolderOutOfLibrarySearch();
     const lumbra::platform::ConsoleRouting console;
-    std::vector<std::string> arguments;
-    for (const auto& argument : lumbra::platform::programArguments(argc, argv)) {
-        arguments.push_back(lumbra::platform::utf16ToUtf8(argument));
-    }
+    const std::vector<std::string> arguments = lumbra::platform::programArgumentsUtf8(argc, argv);
     if (lumbra::cli::writesBinaryOutput(arguments)) lumbra::platform::setStandardOutputBinary();
     const lumbra::cli::ExitCode code = lumbra::cli::runProgram(arguments, std::cout, std::cerr);
     holdConsoleAfterFailure(code);

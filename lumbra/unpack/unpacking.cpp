@@ -1,5 +1,6 @@
 #include "lumbra/unpack/unpacking.h"
 
+#include "common/terminal_text.h"
 #include "lumbra/plugins/plugin_session.h"
 #include "lumbra/terminal/encode_type_name.h"
 #include "lumbra/terminal/file_time_text.h"
@@ -51,7 +52,7 @@ void Unpacking::run() {
 void Unpacking::unpack(const ArchiveEntry& entry) {
     const UnpackNames::Choice file = names_.forEntry(entry);
     if (!file.why.empty()) {
-        report_.note(entry, "written as " + platform::utf16ToUtf8(file.fileName) + ": " + file.why);
+        report_.note(entry, "written as " + terminalText(file.fileName) + ": " + file.why);
     }
     for (const std::string& why : records_.problemsOf(entry)) report_.problem(entry, why);
 

@@ -20,4 +20,8 @@ std::vector<std::u16string> programArguments(int argc, char** argv) {
     return arguments;
 }
 
+std::vector<std::string> programArgumentsUtf8(int argc, char** argv) {
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
 }  // namespace lumbra::platform

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/process.h"
+#include "platform/utf16.h"
 #include "platform/windows/windows_text.h"
 
 namespace lumbra::platform {
@@ -29,6 +30,14 @@ std::vector<std::u16string> programArguments(int /*argc*/, char** /*argv*/) {
         CommandLineToArgvW(GetCommandLineW(), &count), &LocalFree);
     if (!list) return arguments;
     for (int i = 1; i < count; ++i) arguments.push_back(windows::utf16FromWide(list.get()[i]));
+    return arguments;
+}
+
+std::vector<std::string> programArgumentsUtf8(int argc, char** argv) {
+    std::vector<std::string> arguments;
+    for (const std::u16string& argument : programArguments(argc, argv)) {
+        arguments.push_back(utf16ToUtf8(argument));
+    }
     return arguments;
 }
 

@@ -33,6 +33,11 @@ The list file: one entry per line, six comma-separated fields
   pre-encoded   not 0: the file already holds data of that type and is stored as it is
 A line whose file is missing, whose name does not fit or repeats an earlier one (ignoring
 case), or that has another number of fields, is skipped and said on standard error.
+On standard error paths, names and list lines are printed escaped, so that none can act on
+the terminal: \xHH is the byte HH (a control character, a byte that is no text, or \x5c for
+a backslash that would read as an escape), \uHHHH the character U+HHHH (a C1 control or a
+bidirectional formatting character); all else is shown as it is, backslashes too. The
+archive holds the names as the list gives them.
 
 The settings file: an ini file; every key may be left out
   [General]

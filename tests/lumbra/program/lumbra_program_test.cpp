@@ -297,6 +297,8 @@ TEST_F(LumbraProgramTest, BidirectionalFormattingAndC1ControlsArePrintedEscaped)
         {{"unpack", "-o", "un\x1b[1m", "other.pak"}, 0, false, {" to un\\x1b[1m\n"}},
         {{"add", "-o", "new\x1b[1m.pak", "other.pak", "x.txt"}, 0, false, {"wrote new\\x1b[1m.pak ("}},
         {{"unpack", "-o", "un\x1b[1m", "other.pak"}, 2, true, {"un\\x1b[1m exists and is not an empty folder"}},
+        // A path that is no UTF-8 names no file the program can open, but is said as it was typed.
+        {{"list", "\xff\x1b.pak"}, 2, true, {"lumbra: \\xff\\x1b.pak: cannot open it as a file\n"}},
     };
     for (const PrintedName& run : runs) {
         expectShownEscaped(runIn(dir.path(), kLumbra, run.arguments, {{"LUMBRA_CODEPAGE", "UTF-8"}}), run);
