@@ -26,10 +26,10 @@ bool isHexDigit(char c) {
 
 // Whether text, right after a backslash, would make it read as an escape.
 bool readsAsEscape(std::string_view text) {
-    const auto hexDigits = [&](size_t count) {
+    const auto hexFollows = [&](size_t count) {
         return text.size() > count && std::all_of(text.begin() + 1, text.begin() + 1 + count, isHexDigit);
     };
-    return !text.empty() && ((text[0] == 'x' && hexDigits(2)) || (text[0] == 'u' && hexDigits(4)));
+    return !text.empty() && ((text[0] == 'x' && hexFollows(2)) || (text[0] == 'u' && hexFollows(4)));
 }
 
 class TerminalEscaper final : public platform::TextSink {
