@@ -90,27 +90,32 @@ Prepared prepareFile(const FileEntry& file) {
     return entry;
 }
 
-size_t storedSizeOf(const SourceArchive& source, const CopiedEntry& copy) {
+size_t roomForCopy(const SourceArchive& source, const CopiedEntry& copy) {
     const auto& entries = source.index.entries;
-    return copy.sourceIndex < entries.size() ? entries[copy.sourceIndex].storedSize : 0;
+    if (copy.sourceIndex >= entries.size() || !source.bytes.held().empty()) return 0;
+    return entries[copy.sourceIndex].storedSize;
 }
 
 Prepared prepareCopy(const SourceArchive& source, const CopiedEntry& copy,
                      std::span<std::byte> room) {
     const auto& entries = source.index.entries;
     if (copy.sourceIndex >= entries.size() || !entries[copy.sourceIndex].dataSound ||
-        room.size() != entries[copy.sourceIndex].storedSize) {
+        room.size() != roomForCopy(source, copy)) {
         return EditFailureKind::sourceDamaged;
     }
     const archive::ArchiveEntry& record = entries[copy.sourceIndex];
-    try {
-        source.bytes.read(record.dataFileOffset(), room);
-    } catch (const archive::ReadError&) {
-        return EditFailureKind::sourceUnreadable;
-    }
-    if (record.hasCrc() && crc16(room) != record.crc) return EditFailureKind::sourceChanged;
     PreparedEntry entry;
-    entry.stored = room;
+    if (const auto held = source.bytes.held(); !held.empty()) {
+        entry.stored = held.subspan(record.dataFileOffset(), record.storedSize);
+    } else {
+        try {
+            source.bytes.read(record.dataFileOffset(), room);
+        } catch (const archive::ReadError&) {
+            return EditFailureKind::sourceUnreadable;
+        }
+        if (record.hasCrc() && crc16(room) != record.crc) return EditFailureKind::sourceChanged;
+        entry.stored = room;
+    }
     entry.decodedSize = record.decodedSize;
     entry.encodeType = record.encodeType;
     entry.crcFlag = record.crcFlag;
