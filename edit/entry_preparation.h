@@ -10,14 +10,14 @@
 
 #include "edit/edit_failure.h"
 #include "edit/edit_plan.h"
+#include "edit/entry_buffer.h"
 #include "edit/source_archive.h"
-#include "reader/byte_buffer.h"
 
 namespace lumbra::edit {
 
 struct PreparedEntry {
     // The stored bytes of a file entry; a copy's lie in the source or in the block its caller gave.
-    archive::ByteBuffer owned;
+    EntryBuffer owned;
     // Exactly the stored bytes: in owned (whose memory a move keeps), the source or that block.
     std::span<const std::byte> stored;
     uint32_t decodedSize = 0;
@@ -27,9 +27,8 @@ struct PreparedEntry {
     uint64_t lastWriteTime = 0;
 };
 
-// A file as the packing tool's build makes it an entry: the pair's support asked first, the
-// file read whole, encoded through the any index (or, pre-encoded, measured by the decoder),
-// the CRC-16 of the stored bytes recorded with flag 1, and the file's last-write time.
+// A file as the packing tool's build makes it an entry: encoded as FileEncoder encodes it, the
+// CRC-16 of the stored bytes recorded with flag 1, and the file's last-write time.
 std::variant<PreparedEntry, EditFailureKind> prepareFile(const FileEntry& file);
 
 // The room a copied entry needs for its stored bytes, for the caller to set aside: its stored
