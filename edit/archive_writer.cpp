@@ -81,13 +81,14 @@ std::optional<EditFailure> writeEditedArchive(const EditPlan& plan, const Source
     if (!dataAreaFits(entries)) {
         return EditFailure{EditFailureKind::archiveTooLarge, std::nullopt, output};
     }
-    // Every copy was checked against its CRC; a source replaced or rewritten meanwhile may still
-    // hold other bytes elsewhere, and the save may be about to replace it.
+    // Every copy was checked against its CRC, when it was read; a source replaced or rewritten
+    // since it was opened may still hold other bytes elsewhere, and the save may be about to
+    // replace it.
     if (source != nullptr && identityOf(source->path) != source->identity) {
         return EditFailure{EditFailureKind::sourceChanged, std::nullopt, source->path};
     }
     // Every copy is in memory now; where the new file replaces the source, the source must let
-    // go of it first.
+    // go of it first (one that holds its bytes holds no file).
     if (source != nullptr && namesTheSameFile(source->path, output)) source->bytes.releaseFile();
 
     if (LBP_CreatePacker(kPackerKind, kPackerFlag, static_cast<uint32_t>(entries.size())) == 0) {

@@ -1,7 +1,8 @@
 // Writing an edited archive: every entry of the plan prepared (files encoded on a pool of
-// threads, copies read and checked), then recorded with the manager's packer and saved by it,
-// so that the archive appears complete or not at all and an existing file at the output path
-// (the source archive itself included) stays as it was on any failure.
+// threads, copies taken from the bytes held or read and checked), then recorded with the
+// manager's packer and saved by it, so that the archive appears complete or not at all and an
+// existing file at the output path (the source archive itself included) stays as it was on any
+// failure.
 #pragma once
 
 #include <optional>

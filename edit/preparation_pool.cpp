@@ -1,11 +1,8 @@
 #include "edit/preparation_pool.h"
 
-#include <algorithm>
-#include <atomic>
-#include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
+
+#include "edit/claimed_work.h"
 
 namespace lumbra::edit {
 namespace {
@@ -35,7 +32,7 @@ public:
         for (size_t index = 0; index < plan.entries.size(); ++index) {
             offsets[index] = total;
             const auto* copy = std::get_if<CopiedEntry>(&plan.entries[index].origin);
-            if (copy != nullptr && source != nullptr) total += storedSizeOf(*source, *copy);
+            if (copy != nullptr && source != nullptr) total += roomForCopy(*source, *copy);
         }
         copies_.resize(total);
         for (size_t index = 0; index < plan.entries.size(); ++index) {
@@ -44,15 +41,10 @@ public:
         }
     }
 
-    void work() {
-        while (!failed_.load(std::memory_order_relaxed)) {
-            const size_t index = next_.fetch_add(1, std::memory_order_relaxed);
-            if (index >= results_.size()) return;
-            results_[index] = prepare(plan_.entries[index], source_, rooms_[index]);
-            if (std::holds_alternative<EditFailureKind>(*results_[index])) {
-                failed_.store(true, std::memory_order_relaxed);
-            }
-        }
+    // False once the entry has failed.
+    bool prepareEntry(size_t index) {
+        results_[index] = prepare(plan_.entries[index], source_, rooms_[index]);
+        return std::holds_alternative<PreparedEntry>(*results_[index]);
     }
 
     std::variant<PreparedEdit, PreparationFailure> outcome() {
@@ -78,8 +70,6 @@ private:
     std::vector<std::optional<Prepared>> results_;
     archive::ByteBuffer copies_;
     std::vector<std::span<std::byte>> rooms_;
-    std::atomic<size_t> next_{0};
-    std::atomic<bool> failed_{false};
 };
 
 }  // namespace
@@ -87,25 +77,14 @@ private:
 std::variant<PreparedEdit, PreparationFailure> prepareAll(const EditPlan& plan,
                                                          const SourceArchive* source,
                                                          unsigned threads) {
-    if (threads == 0) threads = std::max(std::thread::hardware_concurrency(), 1u);
     std::optional<Preparation> made;
     try {
         made.emplace(plan, source);
     } catch (const std::bad_alloc&) {
         return PreparationFailure{std::nullopt, EditFailureKind::outOfMemory};
     }
-    Preparation& preparation = *made;
-    {
-        std::vector<std::jthread> helpers;
-        const size_t wanted = std::min<size_t>(threads, plan.entries.size());
-        try {
-            for (size_t i = 1; i < wanted; ++i) helpers.emplace_back([&] { preparation.work(); });
-        } catch (const std::system_error&) {
-            // The threads that started carry the work with this one.
-        }
-        preparation.work();
-    }
-    return preparation.outcome();
+    doClaimedWork(plan.entries.size(), threads, [&](size_t index) { return made->prepareEntry(index); });
+    return made->outcome();
 }
 
 }  // namespace lumbra::edit

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "edit/entry_preparation.h"
+#include "reader/byte_buffer.h"
 
 namespace lumbra::edit {
 

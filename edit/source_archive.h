@@ -24,12 +24,14 @@ struct FileIdentity {
 std::optional<FileIdentity> identityOf(std::u16string_view path);
 
 // An archive as read, borrowed for one edit: the source and the index stay the caller's and
-// must outlive the write. Copied entries are read through `bytes` and must have sound data;
-// when the new archive replaces the source, the write lets go of the file behind `bytes`
-// (releaseFile) once every copy is read, since Windows refuses to replace an open file.
+// must outlive the write. Copied entries must have sound data. Where `bytes` holds the file's
+// bytes (see readHeldArchive), copies are taken from them as the index checked them; otherwise
+// each is read again and checked against its CRC, and when the new archive replaces the source,
+// the write lets go of the file behind `bytes` (releaseFile) once every copy is read, since
+// Windows refuses to replace an open file.
 struct SourceArchive {
     std::u16string path;
-    archive::ByteSource& bytes;
+    archive::FileSource& bytes;
     const archive::ArchiveIndex& index;
     FileIdentity identity;  // taken before the archive was read
 };

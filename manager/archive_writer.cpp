@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "common/archive_format.h"
@@ -12,18 +15,13 @@
 namespace lumbra::manager {
 namespace {
 
-// Folds every byte into the archive's hash slot on its way out, and gathers the many small
-// pieces (fill, records) into large writes while passing large entry data straight through.
-class ChecksummedSink {
+// Gathers the many small pieces (fill, records) into large writes while passing large entry
+// data straight through.
+class GatheringSink {
 public:
-    ChecksummedSink(platform::ReplacingFile& file, HashSlots& hashes)
-        : file_(file), hashes_(hashes) {
-        buffer_.reserve(kBufferSize);
-        hashes_.reset(HashSlots::kArchiveSlot);
-    }
+    explicit GatheringSink(platform::ReplacingFile& file) : file_(file) { buffer_.reserve(kBufferSize); }
 
     bool put(std::span<const std::byte> bytes) {
-        hashes_.fold(HashSlots::kArchiveSlot, bytes);
         if (buffer_.size() + bytes.size() > kBufferSize && !flush()) return false;
         if (bytes.size() >= kBufferSize) return file_.write(bytes);
         buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
@@ -37,10 +35,9 @@ public:
     }
 
 private:
-    static constexpr size_t kBufferSize = 64 * 1024;
+    static constexpr size_t kBufferSize = 256 * 1024;
 
     platform::ReplacingFile& file_;
-    HashSlots& hashes_;
     std::vector<std::byte> buffer_;
 };
 
@@ -55,23 +52,69 @@ std::array<std::byte, archive::kHeaderSize> encodeHeader(const ArchiveHeader& he
     return bytes;
 }
 
-bool writeBody(ChecksummedSink& sink, const ArchiveHeader& header,
-               std::span<const PackerSlot> slots) {
+// Every byte before the closing CRC, piece by piece in file order, to take(piece), which
+// returns false to stop; false when it did, or when a slot has stored bytes but no data.
+template <typename Take>
+bool forEachPiece(const ArchiveHeader& header, std::span<const PackerSlot> slots, Take take) {
     static constexpr std::array<std::byte, archive::kDataAlignment> kZeros{};
-    if (!sink.put(encodeHeader(header))) return false;
+    const auto headerBytes = encodeHeader(header);
+    if (!take(std::span<const std::byte>(headerBytes))) return false;
     for (const PackerSlot& slot : slots) {
         const uint32_t size = slot.record.storedSize();
         if (size == 0) continue;
         if (slot.data == nullptr) return false;
-        if (!sink.put({static_cast<const std::byte*>(slot.data), size})) return false;
+        if (!take(std::span(static_cast<const std::byte*>(slot.data), size))) return false;
         const uint32_t fill = static_cast<uint32_t>(archive::paddedSize(size) - size);
-        if (!sink.put(std::span(kZeros).first(fill))) return false;
+        if (!take(std::span(kZeros).first(fill))) return false;
     }
     for (const PackerSlot& slot : slots) {
-        if (!sink.put(slot.record.bytes())) return false;
+        if (!take(slot.record.bytes())) return false;
     }
     return true;
 }
+
+// The archive's CRC-16, folded into the hash slot on a thread of its own while the bytes are
+// written: the write waits on the system's copying into the file, and summing the same bytes
+// meanwhile takes nothing from it. Where no thread can be had, the sum is taken first.
+class ArchiveCrc {
+public:
+    ArchiveCrc(const ArchiveHeader& header, std::span<const PackerSlot> slots, HashSlots& hashes)
+        : header_(header), slots_(slots), hashes_(hashes) {
+        hashes_.reset(HashSlots::kArchiveSlot);
+        try {
+            summer_ = std::thread([this] { sum(); });
+        } catch (const std::system_error&) {
+            sum();
+        }
+    }
+    ArchiveCrc(const ArchiveCrc&) = delete;
+    ArchiveCrc& operator=(const ArchiveCrc&) = delete;
+    ~ArchiveCrc() { finish(); }
+
+    // The CRC of every byte before the closing one; false when a slot has no data to sum.
+    std::optional<uint16_t> value() {
+        finish();
+        if (!complete_) return std::nullopt;
+        return hashes_.value(HashSlots::kArchiveSlot);
+    }
+
+private:
+    void sum() {
+        complete_ = forEachPiece(header_, slots_, [&](std::span<const std::byte> piece) {
+            hashes_.fold(HashSlots::kArchiveSlot, piece);
+            return true;
+        });
+    }
+    void finish() {
+        if (summer_.joinable()) summer_.join();
+    }
+
+    const ArchiveHeader& header_;
+    std::span<const PackerSlot> slots_;
+    HashSlots& hashes_;
+    bool complete_ = false;
+    std::thread summer_;
+};
 
 }  // namespace
 
@@ -83,11 +126,16 @@ bool writeArchive(std::string_view path, const ArchiveHeader& header,
     if (!widePath) return false;
     auto file = platform::ReplacingFile::create(*widePath);
     if (!file) return false;
-    ChecksummedSink sink(*file, hashes);
-    if (!writeBody(sink, header, slots) || !sink.flush()) return false;
-    const uint16_t crc = hashes.value(HashSlots::kArchiveSlot);
+    ArchiveCrc crc(header, slots, hashes);
+    GatheringSink sink(*file);
+    if (!forEachPiece(header, slots, [&](std::span<const std::byte> piece) { return sink.put(piece); }) ||
+        !sink.flush()) {
+        return false;
+    }
+    const auto closing = crc.value();
+    if (!closing) return false;
     std::array<std::byte, 2> trailer{};
-    storeLittleEndian16(trailer.data(), crc);
+    storeLittleEndian16(trailer.data(), *closing);
     return file->write(trailer) && file->commit();
 }
 

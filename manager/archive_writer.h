@@ -19,7 +19,8 @@ struct ArchiveHeader {
 
 // Writes the archive so that path (8-bit, as platform::toNativePath forms it) holds it complete
 // or is left as it was. The running CRC goes through hash slot 1, set to 0xFFFF once the file
-// exists; on success it holds the CRC written at the end. False when the file cannot be
+// exists and summed on a second thread while the bytes are written (the slots' data is read by
+// both); on success it holds the CRC written at the end. False when the file cannot be
 // created, a slot has stored bytes but no data, or a write or the close fails.
 bool writeArchive(std::string_view path, const ArchiveHeader& header,
                   std::span<const PackerSlot> slots, HashSlots& hashes);

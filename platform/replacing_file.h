@@ -57,7 +57,9 @@ public:
     };
 
     // Makes the written bytes durable (unless finishWriting ended the writing) and puts them in
-    // place of the target.
+    // place of the target; bytes made durable here get a durable name too (the target's folder
+    // synced after the rename, or a rename written through), and a failure to make it so fails
+    // the commit, though the target may hold the new bytes by then.
     bool commit() { return commit(ExistingTarget::replace) == Commit::done; }
     // With `keep`, an existing target (or one that appears while this runs) stays as it is and
     // the result is targetExists; the temporary file is removed in every outcome but done and
@@ -85,13 +87,15 @@ private:
     NativePath temporary_;
 };
 
-// The steps of a commit that keeps an existing target, where the file system may lack one.
-enum class KeepingCommitStep { renameWithoutReplacing, link, unlinkTemporary };
+// The steps of a commit that a file system may lack or fail: those of a commit that keeps an
+// existing target, and the sync of the target's folder that makes the new name durable after a
+// commit that made the bytes durable.
+enum class CommitStep { renameWithoutReplacing, link, unlinkTemporary, syncFolder };
 
 // While set, errorOf(step) is asked before each step (on systems that take these steps): a
 // non-zero errno value makes the step fail with it, untaken, as on a file system that lacks or
 // fails it; 0 lets the system take it. An empty function ends the standing in.
-void failKeepingCommitStepsForTests(std::function<int(KeepingCommitStep)> errorOf);
+void failCommitStepsForTests(std::function<int(CommitStep)> errorOf);
 
 // The suffix that makes a temporary file's name beside its target: different for every call
 // in this process and, by a random part, from other processes' (creation still refuses an

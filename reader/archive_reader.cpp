@@ -99,12 +99,16 @@ ArchiveIndex readArchiveLayout(ByteSource& source) {
     return archive;
 }
 
+void checkArchiveBytes(ByteSource& source, ArchiveIndex& archive, const ReadProgress& progress,
+                       std::span<const uint16_t> dataSums) {
+    if (!archive.tableFound) return;
+    scanArchiveBytes(source, archive.header.dataAreaSize, archive.entries, archive.faults, progress,
+                     dataSums);
+}
+
 ArchiveIndex readArchive(ByteSource& source, const ReadProgress& progress) {
     ArchiveIndex archive = readArchiveLayout(source);
-    if (archive.tableFound) {
-        scanArchiveBytes(source, archive.header.dataAreaSize, archive.entries, archive.faults,
-                         progress);
-    }
+    checkArchiveBytes(source, archive, progress);
     return archive;
 }
 

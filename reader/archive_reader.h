@@ -15,6 +15,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,14 @@ ArchiveIndex readArchive(ByteSource& source, const ReadProgress& progress = {});
 // read, so no entry is checked against its CRC yet (a sound entry's data lies where it
 // should). Throws ReadError as readArchive does.
 ArchiveIndex readArchiveLayout(ByteSource& source);
+
+// The rest of readArchive, on what readArchiveLayout read from the same source: the data area's
+// zero fill, the entries' CRC-16 and the closing CRC-16. dataSums, when the source holds its
+// bytes in memory, may give by entry index the CRC-16 started from 0 of every entry whose data
+// is sound (computed beforehand, on several threads, say), so that those bytes are not summed
+// again; the verdict is the same. Nothing is checked when the table was not found.
+void checkArchiveBytes(ByteSource& source, ArchiveIndex& archive, const ReadProgress& progress = {},
+                       std::span<const uint16_t> dataSums = {});
 
 // The bytes a size read from the file takes in this build's memory; nullopt when it does not
 // fit (a 32-bit build and a table of 4 GiB or more), which must not wrap into a smaller size.

@@ -101,10 +101,11 @@ std::string gapFault(const Stretch& gap, std::byte value) {
 class DataAreaChecker {
 public:
     DataAreaChecker(const std::vector<ArchiveEntry>& entries, uint32_t dataAreaSize,
-                    FaultLog& faults)
+                    FaultLog& faults, std::span<const uint16_t> knownSums)
         : data_(soundData(entries)),
           gaps_(unclaimedGaps(entries, dataAreaSize)),
           crcs_(entries.size(), kCrc16Initial),
+          knownSums_(knownSums),
           faults_(faults) {}
 
     // piece: the part of the data area that starts at data-area offset `at`. Pieces come in
@@ -115,7 +116,8 @@ public:
         data_.take(at, piece, [&](const Stretch& stretch, std::span<const std::byte> bytes, uint64_t from) {
             fileCrc = crc16Update(fileCrc, piece.subspan(static_cast<size_t>(folded - at),
                                                          static_cast<size_t>(from - folded)));
-            const uint16_t own = crc16Update(0, bytes);
+            const bool whole = bytes.size() == stretch.end - stretch.begin;
+            const uint16_t own = whole && !knownSums_.empty() ? knownSums_[*stretch.entry] : crc16Update(0, bytes);
             crcs_[*stretch.entry] = crc16Concat(crcs_[*stretch.entry], own, bytes.size());
             fileCrc = crc16Concat(fileCrc, own, bytes.size());
             folded = from + bytes.size();
@@ -138,6 +140,7 @@ private:
     StretchWalk data_;
     StretchWalk gaps_;
     std::vector<uint16_t> crcs_;
+    std::span<const uint16_t> knownSums_;
     FaultLog& faults_;
 };
 
@@ -145,16 +148,26 @@ private:
 
 void scanArchiveBytes(ByteSource& source, uint32_t dataAreaSize,
                       std::vector<ArchiveEntry>& entries, FaultLog& faults,
-                      const ReadProgress& progress) {
-    DataAreaChecker dataArea(entries, dataAreaSize, faults);
+                      const ReadProgress& progress, std::span<const uint16_t> dataSums) {
     const uint64_t crcCovered = source.size() - kClosingCrcSize;
+    // Bytes in memory are taken where they lie, all in one piece, so that each entry's data is
+    // one stretch whose sum may be known already.
+    const std::span<const std::byte> inMemory = source.contiguous();
+    if (inMemory.empty() || dataSums.size() != entries.size()) dataSums = {};
+    DataAreaChecker dataArea(entries, dataAreaSize, faults, dataSums);
     const uint64_t dataEnd = kHeaderSize + dataAreaSize;
-    std::vector<std::byte> chunk(static_cast<size_t>(std::min(kChunkSize, crcCovered)));
+    std::vector<std::byte> chunk(inMemory.empty() ? static_cast<size_t>(std::min(kChunkSize, crcCovered)) : 0);
     uint16_t fileCrc = kCrc16Initial;
     for (uint64_t position = 0; position < crcCovered;) {
-        const auto bytes =
-            std::span(chunk).first(static_cast<size_t>(std::min<uint64_t>(chunk.size(), crcCovered - position)));
-        source.read(position, bytes);
+        std::span<const std::byte> bytes;
+        if (inMemory.empty()) {
+            const auto room =
+                std::span(chunk).first(static_cast<size_t>(std::min<uint64_t>(chunk.size(), crcCovered - position)));
+            source.read(position, room);
+            bytes = room;
+        } else {
+            bytes = inMemory.first(static_cast<size_t>(crcCovered));
+        }
         // The header before the data area and the table after it go straight into the file's
         // CRC; the data area in between goes through the entries' sums.
         const uint64_t from = std::clamp(kHeaderSize, position, position + bytes.size());

@@ -38,7 +38,13 @@ std::optional<FileSource> FileSource::open(std::u16string_view path) {
     return FileSource(std::move(*file));
 }
 
+FileSource FileSource::holding(ByteBuffer bytes) { return FileSource(std::move(bytes)); }
+
 bool FileSource::readInside(uint64_t offset, std::span<std::byte> buffer) {
+    if (!held_.empty()) {
+        std::memcpy(buffer.data(), held_.data() + offset, buffer.size());
+        return true;
+    }
     return file_ && file_->readAt(offset, buffer);
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/mapped_file.h"
 #include "platform/readable_file.h"
+#include "reader/byte_buffer.h"
 
 namespace lumbra::archive {
 
@@ -69,22 +70,36 @@ private:
     platform::MappedFile file_;
 };
 
+// A file's bytes: read through the file as they are asked for, or held in memory, read whole
+// once before (see holding).
 class FileSource final : public ByteSource {
 public:
     // nullopt when path (UTF-16) is not a regular file that can be opened for reading.
     static std::optional<FileSource> open(std::u16string_view path);
 
-    // The file's length when it was opened.
+    // The whole of a file, read before and handed over: every read comes from these bytes, which
+    // stay what they were when read whatever becomes of the file, and no file is held open.
+    static FileSource holding(ByteBuffer bytes);
+
+    // The file's length when it was opened (or the bytes held).
     uint64_t size() const override { return size_; }
 
+    std::span<const std::byte> contiguous() const override { return held(); }
+
+    // The bytes held, empty when the source reads through the file (or the file is empty).
+    std::span<const std::byte> held() const { return held_; }
+
+    // Reads of bytes held go on: there is no file to let go of.
     void releaseFile() override { file_.reset(); }
 
 private:
     explicit FileSource(platform::ReadableFile file) : size_(file.size()), file_(std::move(file)) {}
+    explicit FileSource(ByteBuffer bytes) : size_(bytes.size()), held_(std::move(bytes)) {}
     bool readInside(uint64_t offset, std::span<std::byte> buffer) override;
 
     uint64_t size_;
-    std::optional<platform::ReadableFile> file_;  // none once released
+    std::optional<platform::ReadableFile> file_;  // none once released, or when the bytes are held
+    ByteBuffer held_;
 };
 
 }  // namespace lumbra::archive

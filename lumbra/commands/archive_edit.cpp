@@ -150,7 +150,7 @@ ExitCode runArchiveEdit(const EditRequest& request, const PlanChange& change, st
     const std::u16string archivePath = platform::utf8ToUtf16(request.archivePath);
     // Taken before the read, so that a change during it is noticed too.
     const auto identity = edit::identityOf(archivePath);
-    auto archive = openArchive(request.archivePath, err);
+    auto archive = openArchive(request.archivePath, err, ArchiveReading::heldInMemory);
     if (!archive || !identity) {
         if (archive) {
             err << "lumbra: " << terminalText(request.archivePath) << ": cannot take its last-write time\n";

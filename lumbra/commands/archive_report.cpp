@@ -1,30 +1,45 @@
 #include "lumbra/commands/archive_report.h"
 
 #include "common/terminal_text.h"
+#include "edit/held_archive.h"
 #include "lumbra/entries/entry_names.h"
 #include "lumbra/terminal/counted_noun.h"
 #include "platform/utf16.h"
 
 namespace lumbra::cli {
 
-std::optional<OpenedArchive> openArchive(const std::string& path, std::ostream& err) {
-    auto source = archive::FileSource::open(platform::utf8ToUtf16(path));
-    if (!source) {
+std::optional<OpenedArchive> openArchive(const std::string& path, std::ostream& err,
+                                        ArchiveReading reading) {
+    const std::u16string widePath = platform::utf8ToUtf16(path);
+    // The bar appears with the first count, which gives the size to read.
+    std::optional<ProgressBar> progress;
+    const archive::ReadProgress showProgress = [&](uint64_t done, uint64_t total) {
+        if (!progress) {
+            progress.emplace(err, ProgressBar::wanted(total));
+            progress->start("checking " + path, total);
+        }
+        progress->update(done);
+    };
+    const auto cannotOpen = [&] {
         err << "lumbra: " << terminalText(path) << ": cannot open it as a file\n";
         return std::nullopt;
-    }
-    OpenedArchive opened{path, std::move(*source), {}};
-    ProgressBar progress(err, ProgressBar::wanted(opened.source.size()));
-    progress.start("checking " + path, opened.source.size());
+    };
     try {
-        opened.index = archive::readArchive(
-            opened.source, [&](uint64_t done, uint64_t) { progress.update(done); });
+        if (reading == ArchiveReading::heldInMemory) {
+            auto held = edit::readHeldArchive(widePath, 0, showProgress);
+            if (!held) return cannotOpen();
+            return OpenedArchive{path, std::move(held->source), std::move(held->index)};
+        }
+        auto source = archive::FileSource::open(widePath);
+        if (!source) return cannotOpen();
+        OpenedArchive opened{path, std::move(*source), {}};
+        opened.index = archive::readArchive(opened.source, showProgress);
+        return opened;
     } catch (const archive::ReadError& error) {
-        progress.clear();
+        if (progress) progress->clear();
         err << "lumbra: " << terminalText(path) << ": " << error.what() << '\n';
         return std::nullopt;
     }
-    return opened;
 }
 
 void printFaults(std::ostream& out, const OpenedArchive& archive) {

@@ -16,15 +16,15 @@ namespace {
 int descriptorOf(std::intptr_t file) { return static_cast<int>(file); }
 
 std::mutex stepErrorsMutex;
-std::function<int(KeepingCommitStep)> stepErrors;
+std::function<int(CommitStep)> stepErrors;
 
-int testErrorOf(KeepingCommitStep step) {
+int testErrorOf(CommitStep step) {
     std::lock_guard lock(stepErrorsMutex);
     return stepErrors ? stepErrors(step) : 0;
 }
 
 // A step of a commit as the system (or a test standing in for the file system) answers it.
-int step(KeepingCommitStep step, auto systemCall) {
+int step(CommitStep step, auto systemCall) {
     if (const int error = testErrorOf(step); error != 0) {
         errno = error;
         return -1;
@@ -42,14 +42,14 @@ bool unsupported() { return errno == EINVAL || errno == ENOSYS || errno == ENOTS
 ReplacingFile::Commit renameWithoutReplacing(const std::string& from, const std::string& to) {
     using Commit = ReplacingFile::Commit;
     const auto failed = [] { return errno == EEXIST ? Commit::targetExists : Commit::failed; };
-    if (step(KeepingCommitStep::renameWithoutReplacing, [&] {
+    if (step(CommitStep::renameWithoutReplacing, [&] {
             return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
         }) == 0) {
         return Commit::done;
     }
     if (!unsupported()) return failed();
-    if (step(KeepingCommitStep::link, [&] { return ::link(from.c_str(), to.c_str()); }) == 0) {
-        const bool unlinked = step(KeepingCommitStep::unlinkTemporary, [&] { return ::unlink(from.c_str()); }) == 0;
+    if (step(CommitStep::link, [&] { return ::link(from.c_str(), to.c_str()); }) == 0) {
+        const bool unlinked = step(CommitStep::unlinkTemporary, [&] { return ::unlink(from.c_str()); }) == 0;
         return unlinked ? Commit::done : Commit::temporaryLeft;
     }
     if (!unsupported() && errno != EPERM) return failed();
@@ -59,9 +59,27 @@ ReplacingFile::Commit renameWithoutReplacing(const std::string& from, const std:
     return ::rename(from.c_str(), to.c_str()) == 0 ? Commit::done : Commit::failed;
 }
 
+// The folder that holds path, as a path of its own.
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A rename is durable once the folder that holds the name is synced.
+bool syncFolderOf(const std::string& path) {
+    return step(CommitStep::syncFolder, [&] {
+               const int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+               if (folder < 0) return -1;
+               const int synced = ::fsync(folder);
+               ::close(folder);
+               return synced;
+           }) == 0;
+}
+
 }  // namespace
 
-void failKeepingCommitStepsForTests(std::function<int(KeepingCommitStep)> errorOf) {
+void failCommitStepsForTests(std::function<int(CommitStep)> errorOf) {
     std::lock_guard lock(stepErrorsMutex);
     stepErrors = std::move(errorOf);
 }
@@ -116,7 +134,8 @@ bool ReplacingFile::finishWriting(Durability) {
 
 ReplacingFile::Commit ReplacingFile::commit(ExistingTarget existing) {
     if (temporary_.empty()) return Commit::failed;
-    if (file_ != kNoFile) {
+    const bool durable = file_ != kNoFile;
+    if (durable) {
         const bool synced = ::fsync(descriptorOf(file_)) == 0;
         const bool closed = ::close(descriptorOf(file_)) == 0;
         file_ = kNoFile;
@@ -133,6 +152,7 @@ ReplacingFile::Commit ReplacingFile::commit(ExistingTarget existing) {
     } else {
         discard();
     }
+    if (renamed == Commit::done && durable && !syncFolderOf(target_)) return Commit::failed;
     return renamed;
 }
 

@@ -81,8 +81,9 @@ bool ReplacingFile::finishWriting(Durability durability) {
     return closed;
 }
 
-// MoveFileExW refuses an existing target by itself on every file system: no step to fail.
-void failKeepingCommitStepsForTests(std::function<int(KeepingCommitStep)>) {}
+// MoveFileExW refuses an existing target by itself on every file system, and writes every rename
+// through to the disk: no step to fail.
+void failCommitStepsForTests(std::function<int(CommitStep)>) {}
 
 ReplacingFile::Commit ReplacingFile::commit(ExistingTarget existing) {
     if (temporary_.empty()) return Commit::failed;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "edit/archive_writer.h"
+#include "edit/held_archive.h"
 #include "lumbra/manager.h"
 #include "platform/file_status.h"
 #include "platform/utf16.h"
@@ -26,22 +27,36 @@ using edit::CopiedEntry;
 using edit::EditFailureKind;
 using edit::EditPlan;
 using edit::FileEntry;
+using edit::FileIdentity;
 
 constexpr uint64_t kTime = 133500000000000000;
 constexpr int32_t kUnknownType = 9;
 
 std::u16string pathOf(const fs::path& path) { return platform::utf8ToUtf16(utf8Text(path)); }
 
-// An archive read for an edit, kept open as a command keeps it.
+// The two ways an edit's source is read: whole into memory, as the commands and the window read
+// it, and through the file, which is what an archive too large for memory falls back to.
+enum class Reading { held, throughTheFile };
+
+std::string nameOf(Reading reading) { return reading == Reading::held ? "held" : "through the file"; }
+
+edit::HeldArchive read(const fs::path& path, Reading reading) {
+    if (reading == Reading::held) return edit::readHeldArchive(pathOf(path)).value();
+    auto file = archive::FileSource::open(pathOf(path)).value();
+    archive::ArchiveIndex index = archive::readArchive(file);
+    return {std::move(file), std::move(index)};
+}
+
+// An archive read for an edit, kept as a command keeps it.
 struct OpenedSource {
-    archive::FileSource file;
-    archive::ArchiveIndex index;
+    FileIdentity identity;
+    edit::HeldArchive archive;
     edit::SourceArchive source;
 
-    explicit OpenedSource(const fs::path& path)
-        : file(archive::FileSource::open(pathOf(path)).value()),
-          index(archive::readArchive(file)),
-          source{pathOf(path), file, index, edit::identityOf(pathOf(path)).value()} {}
+    OpenedSource(const fs::path& path, Reading reading)
+        : identity(edit::identityOf(pathOf(path)).value()),
+          archive(read(path, reading)),
+          source{pathOf(path), archive.source, archive.index, identity} {}
     OpenedSource(const OpenedSource&) = delete;
 };
 
@@ -89,8 +104,6 @@ protected:
 TEST_F(ArchiveWriterTest, EditsEqualThePackerWritingTheChangedEntryList) {
     const auto entries = sourceEntries();
     packArchive(dir / "source.pak", entries);
-    const OpenedSource opened(dir / "source.pak");
-    ASSERT_TRUE(opened.index.sound());
 
     const Bytes added = randomBytes(5000, 7);
     const fs::path addedFile = file("added.bin", added, kTime + 50);
@@ -138,27 +151,61 @@ TEST_F(ArchiveWriterTest, EditsEqualThePackerWritingTheChangedEntryList) {
         cases.push_back(std::move(c));
     }
 
-    for (const Case& c : cases) {
-        for (const unsigned threads : {1u, 4u}) {
-            SCOPED_TRACE(std::string(c.what) + ", threads " + std::to_string(threads));
-            const fs::path out = dir / (std::string(c.what) + std::to_string(threads) + ".pak");
-            const auto failure = edit::writeEditedArchive(c.plan, &opened.source, pathOf(out), threads);
-            ASSERT_FALSE(failure) << edit::describe(failure->kind);
-            EXPECT_EQ(readFile(out), packArchive(dir / "expected.pak", c.expected));
+    for (const Reading reading : {Reading::held, Reading::throughTheFile}) {
+        const OpenedSource opened(dir / "source.pak", reading);
+        ASSERT_TRUE(opened.archive.index.sound());
+        for (const Case& c : cases) {
+            for (const unsigned threads : {1u, 4u}) {
+                SCOPED_TRACE(std::string(c.what) + ", " + nameOf(reading) + ", threads " + std::to_string(threads));
+                const fs::path out = dir / (std::string(c.what) + std::to_string(threads) + ".pak");
+                const auto failure = edit::writeEditedArchive(c.plan, &opened.source, pathOf(out), threads);
+                ASSERT_FALSE(failure) << edit::describe(failure->kind);
+                EXPECT_EQ(readFile(out), packArchive(dir / "expected.pak", c.expected));
+            }
         }
     }
 }
 
 TEST_F(ArchiveWriterTest, WritingOverTheSourceReplacesItOnlyWhenComplete) {
     const auto entries = sourceEntries();
-    packArchive(dir / "source.pak", entries);
-    const OpenedSource opened(dir / "source.pak");
-    EditPlan plan = copyAll(entries.size());
-    plan.entries.erase(plan.entries.begin());
-    ASSERT_FALSE(edit::writeEditedArchive(plan, &opened.source, pathOf(dir / "source.pak")));
-    EXPECT_EQ(readFile(dir / "source.pak"),
-              packArchive(dir / "expected.pak", {entries.begin() + 1, entries.end()}));
-    EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"expected.pak", "source.pak"}));
+    for (const Reading reading : {Reading::held, Reading::throughTheFile}) {
+        SCOPED_TRACE(nameOf(reading));
+        packArchive(dir / "source.pak", entries);
+        const OpenedSource opened(dir / "source.pak", reading);
+        EditPlan plan = copyAll(entries.size());
+        plan.entries.erase(plan.entries.begin());
+        ASSERT_FALSE(edit::writeEditedArchive(plan, &opened.source, pathOf(dir / "source.pak")));
+        EXPECT_EQ(readFile(dir / "source.pak"),
+                  packArchive(dir / "expected.pak", {entries.begin() + 1, entries.end()}));
+        EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"expected.pak", "source.pak"}));
+    }
+}
+
+// Held bytes were checked when they were read: a later change that keeps the file's length and
+// time cannot reach the copies. Read through the file, each copy is checked again instead.
+TEST_F(ArchiveWriterTest, ACopyIsTheBytesThatWereChecked) {
+    const auto entries = sourceEntries();
+    for (const Reading reading : {Reading::held, Reading::throughTheFile}) {
+        SCOPED_TRACE(nameOf(reading));
+        const Bytes original = packArchive(dir / "source.pak", entries);
+        ASSERT_TRUE(platform::setLastWriteTime(pathOf(dir / "source.pak"), kTime));
+        const OpenedSource opened(dir / "source.pak", reading);
+        Bytes changed = original;
+        changed[16] ^= 1;  // the first entry's data
+        writeFile(dir / "source.pak", changed);
+        ASSERT_TRUE(platform::setLastWriteTime(pathOf(dir / "source.pak"), kTime));
+        const auto failure = edit::writeEditedArchive(copyAll(entries.size()), &opened.source, pathOf(dir / "out.pak"));
+        if (reading == Reading::held) {
+            ASSERT_FALSE(failure) << edit::describe(failure->kind);
+            EXPECT_EQ(readFile(dir / "out.pak"), original);
+        } else {
+            ASSERT_TRUE(failure);
+            EXPECT_EQ(failure->kind, EditFailureKind::sourceChanged);
+            EXPECT_EQ(failure->entry, 0u);
+            EXPECT_FALSE(fs::exists(dir / "out.pak"));
+        }
+        fs::remove(dir / "out.pak");
+    }
 }
 
 // The failures come before the packer writes anything: the target keeps its bytes and no
@@ -173,46 +220,51 @@ TEST_F(ArchiveWriterTest, AFailedEditLeavesTheTargetAsItWas) {
         std::function<void(EditPlan&, const fs::path& source)> change;
         EditFailureKind kind;
         std::optional<uint32_t> entry;
+        // Held bytes are not read again: a change to the file shows in its time first.
+        std::optional<uint32_t> entryWhenHeld;
     };
     const std::vector<Case> cases{
         {"MissingFile",
          [&](EditPlan& plan, const fs::path&) {
              plan.entries[2].origin = FileEntry{pathOf(dir / "missing.txt"), 0, 0, false};
          },
-         EditFailureKind::fileUnreadable, 2},
+         EditFailureKind::fileUnreadable, 2, 2},
         {"PairNoPluginEncodes",
          [&](EditPlan& plan, const fs::path&) {
              plan.entries[1].origin = FileEntry{pathOf(text), 0, 5, false};
          },
-         EditFailureKind::unsupportedEncoding, 1},
+         EditFailureKind::unsupportedEncoding, 1, 1},
         // The earliest failing entry is the one reported, whichever thread meets it first.
         {"TheEarliestOfTwoFailures",
          [&](EditPlan& plan, const fs::path&) {
              plan.entries[3].origin = FileEntry{pathOf(dir / "missing.txt"), 0, 0, false};
              plan.entries[1].origin = FileEntry{pathOf(text), kUnknownType, 0, false};
          },
-         EditFailureKind::unsupportedEncoding, 1},
+         EditFailureKind::unsupportedEncoding, 1, 1},
         {"CopiedBytesChangedOnDisk",
          [&](EditPlan&, const fs::path& source) {
              Bytes changed = original;
              changed[16] ^= 1;  // the first entry's data
              writeFile(source, changed);
          },
-         EditFailureKind::sourceChanged, 0},
+         EditFailureKind::sourceChanged, 0, std::nullopt},
         // A change outside every copied entry is caught by the file's time.
         {"SourceRewrittenMeanwhile",
          [&](EditPlan& plan, const fs::path& source) {
              plan.entries.erase(plan.entries.begin());
              ASSERT_TRUE(platform::setLastWriteTime(pathOf(source), kTime));
          },
-         EditFailureKind::sourceChanged, std::nullopt},
+         EditFailureKind::sourceChanged, std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
-        for (const bool overSource : {false, true}) {
-            SCOPED_TRACE(std::string(c.what) + (overSource ? ", over the source" : ", to a new file"));
+        for (const auto& [reading, overSource] : {std::pair{Reading::held, false}, std::pair{Reading::held, true},
+                                                  std::pair{Reading::throughTheFile, false},
+                                                  std::pair{Reading::throughTheFile, true}}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + nameOf(reading) +
+                         (overSource ? ", over the source" : ", to a new file"));
             writeFile(dir / "source.pak", original);
             writeFile(dir / "target.pak", bytesOf("old target"));
-            const OpenedSource opened(dir / "source.pak");
+            const OpenedSource opened(dir / "source.pak", reading);
             EditPlan plan = copyAll(entries.size());
             c.change(plan, dir / "source.pak");
             const fs::path target = overSource ? dir / "source.pak" : dir / "target.pak";
@@ -220,7 +272,7 @@ TEST_F(ArchiveWriterTest, AFailedEditLeavesTheTargetAsItWas) {
             const auto failure = edit::writeEditedArchive(plan, &opened.source, pathOf(target), 4);
             ASSERT_TRUE(failure);
             EXPECT_EQ(failure->kind, c.kind) << edit::describe(failure->kind);
-            EXPECT_EQ(failure->entry, c.entry);
+            EXPECT_EQ(failure->entry, reading == Reading::held ? c.entryWhenHeld : c.entry);
             EXPECT_EQ(readFile(target), before);
             EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"a.txt", "source.pak", "target.pak"}));
         }
@@ -251,18 +303,21 @@ private:
 TEST_F(ArchiveWriterTest, AWriteThatFailsPartWayLeavesTheSourceIntactAndNoTemporary) {
     const auto entries = sourceEntries();
     const Bytes original = packArchive(dir / "source.pak", entries);
-    const OpenedSource opened(dir / "source.pak");
     EditPlan plan = copyAll(entries.size());
     plan.entries.push_back({"large", "bin", FileEntry{pathOf(file("large.bin", randomBytes(100000, 4))), 0, 0, false}});
-    std::optional<edit::EditFailure> failure;
-    {
-        const FileSizeLimit limit(4096);
-        failure = edit::writeEditedArchive(plan, &opened.source, pathOf(dir / "source.pak"));
+    for (const Reading reading : {Reading::held, Reading::throughTheFile}) {
+        SCOPED_TRACE(nameOf(reading));
+        const OpenedSource opened(dir / "source.pak", reading);
+        std::optional<edit::EditFailure> failure;
+        {
+            const FileSizeLimit limit(4096);
+            failure = edit::writeEditedArchive(plan, &opened.source, pathOf(dir / "source.pak"));
+        }
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->kind, EditFailureKind::writeFailed);
+        EXPECT_EQ(readFile(dir / "source.pak"), original);
+        EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"large.bin", "source.pak"}));
     }
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->kind, EditFailureKind::writeFailed);
-    EXPECT_EQ(readFile(dir / "source.pak"), original);
-    EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"large.bin", "source.pak"}));
 }
 #endif
 

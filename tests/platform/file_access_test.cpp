@@ -82,7 +82,7 @@ TEST_F(FileAccessTest, ReplacingFileKeepsATargetThatAppearedMeanwhile) {
 // links too: a commit that keeps an existing target falls back to what they can do, and says
 // when a step failed.
 TEST_F(FileAccessTest, AKeepingCommitFallsBackToWhatTheFileSystemCanDo) {
-    using platform::KeepingCommitStep;
+    using platform::CommitStep;
     using Commit = platform::ReplacingFile::Commit;
     struct Case {
         const char* what;
@@ -108,21 +108,60 @@ TEST_F(FileAccessTest, AKeepingCommitFallsBackToWhatTheFileSystemCanDo) {
         ASSERT_TRUE(file.has_value());
         ASSERT_TRUE(file->write(std::as_bytes(std::span("new", 3))));
         if (c.targetExists) writeFile(target, "theirs");
-        platform::failKeepingCommitStepsForTests([&](KeepingCommitStep step) {
+        platform::failCommitStepsForTests([&](CommitStep step) {
             switch (step) {
-                case KeepingCommitStep::renameWithoutReplacing: return c.renameError;
-                case KeepingCommitStep::link: return c.linkError;
-                case KeepingCommitStep::unlinkTemporary: return c.unlinkError;
+                case CommitStep::renameWithoutReplacing: return c.renameError;
+                case CommitStep::link: return c.linkError;
+                case CommitStep::unlinkTemporary: return c.unlinkError;
+                case CommitStep::syncFolder: return 0;
             }
             return 0;
         });
         const Commit result = file->commit(platform::ReplacingFile::ExistingTarget::keep);
-        platform::failKeepingCommitStepsForTests({});
+        platform::failCommitStepsForTests({});
         EXPECT_EQ(result, c.result) << c.what;
         EXPECT_EQ(fs::exists(target) ? std::optional(readFile(target)) : std::nullopt,
                   c.target ? std::optional(bytesOf(*c.target)) : std::nullopt)
             << c.what;
         EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), c.files) << c.what;
+    }
+}
+// A commit that makes the bytes durable makes their name durable too: the folder is synced
+// after the rename, and a sync that fails fails the commit. One whose bytes were left to a
+// later sync of the whole file system leaves the name to it as well.
+TEST_F(FileAccessTest, ADurableCommitSyncsTheFolderOfItsName) {
+    using platform::CommitStep;
+    using platform::ReplacingFile;
+    struct Case {
+        const char* what;
+        bool finishedFirst;
+        int folderError;
+        bool committed;
+        int folderSyncs;
+    };
+    const Case cases[] = {
+        {"synced here", false, 0, true, 1},
+        {"synced here, the folder's sync fails", false, EIO, false, 1},
+        {"left to a file system sync", true, EIO, true, 0},
+    };
+    for (const Case& c : cases) {
+        const fs::path target = dir.path() / (std::to_string(&c - cases) + ".bin");
+        auto file = ReplacingFile::create(target.u16string());
+        ASSERT_TRUE(file.has_value());
+        ASSERT_TRUE(file->write(std::as_bytes(std::span("new", 3))));
+        if (c.finishedFirst) {
+            ASSERT_TRUE(file->finishWriting(ReplacingFile::Durability::syncFileSystem));
+        }
+        int folderSyncs = 0;
+        platform::failCommitStepsForTests([&](CommitStep step) {
+            if (step != CommitStep::syncFolder) return 0;
+            ++folderSyncs;
+            return c.folderError;
+        });
+        const bool committed = file->commit();
+        platform::failCommitStepsForTests({});
+        EXPECT_EQ(committed, c.committed) << c.what;
+        EXPECT_EQ(folderSyncs, c.folderSyncs) << c.what;
     }
 }
 #endif

@@ -52,7 +52,7 @@ bool ArchiveBuild::Run(const ArchiveBuildRequest& request) {
         return false;
     }
     const auto count = static_cast<uint32_t>(records.size());
-    std::vector<EntryBuffer> buffers;
+    std::vector<lumbra::edit::EntryBuffer> buffers;
     try {
         buffers.resize(count);
     } catch (const std::bad_alloc&) {

@@ -16,6 +16,12 @@ struct ReopenedSource {
     lumbra::archive::ArchiveIndex index;
 };
 
-std::variant<ReopenedSource, lumbra::edit::EditFailure> ReopenSource(const ArchiveContents& opened);
+// How the bytes are had: read from the file as they are asked for (to take a few entries out),
+// or held in memory after one read of the whole file, for a build that copies entries from the
+// very bytes that were checked.
+enum class ReopenedBytes { readThroughTheFile, held };
+
+std::variant<ReopenedSource, lumbra::edit::EditFailure> ReopenSource(
+    const ArchiveContents& opened, ReopenedBytes bytes = ReopenedBytes::readThroughTheFile);
 
 }  // namespace brimforge

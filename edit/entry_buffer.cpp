@@ -1,6 +1,6 @@
-#include "tool/build/entry_buffer.h"
+#include "edit/entry_buffer.h"
 
-namespace brimforge {
+namespace lumbra::edit {
 
 std::optional<EntryBuffer> EntryBuffer::Allocate(size_t size) {
     if (size == 0) return EntryBuffer();
@@ -26,4 +26,4 @@ void EntryBuffer::ShrinkTo(size_t size) {
     }
 }
 
-}  // namespace brimforge
+}  // namespace lumbra::edit

@@ -8,7 +8,7 @@
 #include <optional>
 #include <span>
 
-namespace brimforge {
+namespace lumbra::edit {
 
 class EntryBuffer {
 public:
@@ -35,4 +35,4 @@ private:
     size_t size_ = 0;
 };
 
-}  // namespace brimforge
+}  // namespace lumbra::edit
