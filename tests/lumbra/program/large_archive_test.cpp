@@ -24,6 +24,7 @@
 #include "tests/support/allocated_size.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/files.h"
+#include "tests/support/program_output.h"
 #include "tests/support/temp_dir.h"
 
 namespace lumbra::test {
@@ -136,6 +137,7 @@ protected:
         auto result = platform::runChildProcess(request);
         if (!result) throw std::runtime_error("cannot start " + kLumbra);
         EXPECT_FALSE(result->timedOut);
+        dropCarriageReturnsOfLineEnds(*result);
         std::cout << "lumbra " << request.arguments.front() << ": " << result->seconds << " s, peak "
                   << (result->peakMemoryBytes >> 20) << " MiB resident\n";
         return *result;
