@@ -20,7 +20,7 @@ std::variant<archive::ByteBuffer, EditFailureKind> readWholeFile(std::u16string_
     if (file->size() > std::numeric_limits<uint32_t>::max()) return EditFailureKind::fileTooLarge;
     archive::ByteBuffer bytes;
     try {
-        bytes.resize(static_cast<size_t>(file->size()));
+        archive::resizeInMemory(bytes, file->size());
     } catch (const std::bad_alloc&) {
         return EditFailureKind::outOfMemory;
     }
@@ -37,7 +37,7 @@ std::optional<EditFailureKind> encode(const FileEntry& file, const archive::Byte
         return EditFailureKind::maximumLengthFailed;
     }
     try {
-        entry.owned.resize(capacity);
+        archive::resizeInMemory(entry.owned, capacity);
     } catch (const std::bad_alloc&) {
         return EditFailureKind::outOfMemory;
     }
