@@ -206,6 +206,25 @@ TEST_F(LargeArchiveTest, WithoutRoomToMapItTheReaderReadsItPieceByPiece) {
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+// lumbra in the same straits: the huge entry is a fault of its own, the rest goes on.
+TEST_F(LargeArchiveTest, WithoutRoomForTheHugeEntryLumbraNamesItAndGoesOn) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (!limitAddressSpace(uint64_t{3} << 30)) std::exit(3);
+            const auto tested = lumbra({"test", "edge.pak"});
+            if (tested.exitCode != 1) std::exit(4);
+            if (tested.standardOutput.find("entry 1 \"huge.bin\", byte 16: there is not enough memory for the " +
+                                           std::to_string(kHugeSize) + " stored bytes") == std::string::npos) {
+                std::exit(5);
+            }
+            const auto extracted = lumbra({"extract", "edge.pak", "-o", "out"});
+            if (extracted.exitCode != 1 || fs::exists(dir / "out" / "huge.bin")) std::exit(6);
+            std::exit(readFile(dir / "out" / "last.txt") == bytesOf(kLastContents) ? 0 : 7);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
 #endif
 
 TEST_F(LargeArchiveTest, LumbraListsTestsAndExtractsItsLastEntry) {
