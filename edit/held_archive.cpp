@@ -8,6 +8,7 @@
 #include "common/crc16.h"
 #include "edit/claimed_work.h"
 #include "platform/readable_file.h"
+#include "reader/byte_buffer.h"
 
 namespace lumbra::edit {
 namespace {
@@ -23,7 +24,7 @@ std::optional<archive::ByteBuffer> readWhole(const platform::ReadableFile& file,
     if (!size) return std::nullopt;
     archive::ByteBuffer bytes;
     try {
-        bytes.resize(*size);
+        archive::resizeInMemory(bytes, *size);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }

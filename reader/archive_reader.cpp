@@ -122,7 +122,7 @@ void readStoredBytes(ByteSource& source, const ArchiveEntry& entry, ByteBuffer& 
     if (!entry.dataSound) throw ReadError("the data of " + entryNumber(entry.index) + " is not sound");
     bytes.clear();  // a larger buffer then need not carry the old bytes over
     try {
-        bytes.resize(entry.storedSize);
+        resizeInMemory(bytes, entry.storedSize);
     } catch (const std::bad_alloc&) {
         throw EntryMemoryError("there is not enough memory for the " +
                                std::to_string(entry.storedSize) + " stored bytes of " +

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <utility>
@@ -50,5 +51,15 @@ public:
 };
 
 using ByteBuffer = std::vector<std::byte, UninitializedAllocator<std::byte>>;
+
+// Gives buffer size elements. A size that no vector of this build can hold throws
+// std::bad_alloc, as memory that runs out does, where std::vector throws std::length_error: a
+// 32-bit process meets that with any size above 2 GiB, well inside the 4 GiB an entry may have,
+// and its callers answer memory that runs out.
+template <typename Vector>
+void resizeInMemory(Vector& buffer, uint64_t size) {
+    if (size > buffer.max_size()) throw std::bad_alloc();
+    buffer.resize(static_cast<size_t>(size));
+}
 
 }  // namespace lumbra::archive

@@ -151,7 +151,7 @@ ReaderStatus OpenArchive::verify() const {
             return ReaderStatus::badData;
         }
         try {
-            decoded.resize(entry.decodedSize);
+            resizeInMemory(decoded, entry.decodedSize);
         } catch (const std::bad_alloc&) {
             return ReaderStatus::outOfMemory;
         }

@@ -59,7 +59,7 @@ DecodedEntry decodeEntry(const archive::ArchiveEntry& entry, std::span<const std
     if (std::string fault = decodingFault(entry, stored); !fault.empty()) return failure(std::move(fault));
     archive::ByteBuffer destination;
     try {
-        destination.resize(entry.decodedSize);
+        archive::resizeInMemory(destination, entry.decodedSize);
     } catch (const std::bad_alloc&) {
         return failure("there is not enough memory to decode its " +
                        std::to_string(entry.decodedSize) + " bytes");

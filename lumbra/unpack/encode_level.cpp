@@ -4,6 +4,7 @@
 #include <new>
 
 #include "lumbra/manager.h"
+#include "reader/byte_buffer.h"
 
 namespace lumbra::cli {
 namespace {
@@ -19,7 +20,7 @@ bool encodesTo(int32_t encodeType, int32_t level, std::span<const std::byte> dec
     }
     std::vector<std::byte> encoded;
     try {
-        encoded.resize(capacity);
+        archive::resizeInMemory(encoded, capacity);
     } catch (const std::bad_alloc&) {
         return false;
     }

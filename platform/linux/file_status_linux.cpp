@@ -39,9 +39,7 @@ EntryKind entryKind(std::u16string_view path) {
 std::optional<uint64_t> lastWriteTime(std::u16string_view path) {
     const auto info = statPath(path);
     if (!info) return std::nullopt;
-    const int64_t ticks = fileTimeOfUnixTime(info->st_mtim.tv_sec, info->st_mtim.tv_nsec);
-    // A time before 1601 has no file-time form; the earliest one stands in for it.
-    return ticks < 0 ? 0 : static_cast<uint64_t>(ticks);
+    return fileTimeOfUnixTime(info->st_mtim.tv_sec, info->st_mtim.tv_nsec);
 }
 
 bool setLastWriteTime(std::u16string_view path, uint64_t windowsFileTime) {

@@ -218,6 +218,18 @@ TEST(SizeInMemoryTest, SizesThatDoNotFitAreRefusedInsteadOfWrapped) {
     EXPECT_EQ(sizeInMemory<uint64_t>(kRecordSize * 0xFFFFFFFFull), kRecordSize * 0xFFFFFFFFull);
 }
 
+// What a 32-bit build meets with every entry above 2 GiB, here with the one size a 64-bit
+// vector cannot hold either.
+TEST(ResizeInMemoryTest, ASizeNoVectorHoldsIsMemoryThatRunsOut) {
+    ByteBuffer buffer(5);
+    EXPECT_THROW(resizeInMemory(buffer, uint64_t{buffer.max_size()} + 1), std::bad_alloc);
+    EXPECT_EQ(buffer.size(), 5u) << "unchanged";
+    std::vector<std::byte> plain;
+    EXPECT_THROW(resizeInMemory(plain, uint64_t{plain.max_size()} + 1), std::bad_alloc);
+    resizeInMemory(buffer, 3);
+    EXPECT_EQ(buffer.size(), 3u);
+}
+
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && !defined(_WIN32)
 // In a child whose address space is capped as a 32-bit process's is, memory for an entry's
 // stored bytes runs out: that is the entry's fault, not the end of the program.

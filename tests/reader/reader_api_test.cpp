@@ -88,6 +88,9 @@ protected:
             storeEntry(fullWidthLower + hiragana, "TXT", bytesOf("second, same name")),
             storeEntry("README", "TXT", bytesOf("a later Readme.txt")),
             foreign,
+            // Empty data is the Quenza form of no bytes: the packing tool writes it for an
+            // empty file.
+            quenzaEntry("nothing", {}, 0),
         };
         bytes = packArchive(path, entries);
         expected = {
@@ -100,6 +103,7 @@ protected:
             {fullWidthLower + hiragana, "TXT", bytesOf("second, same name")},
             {"README", "TXT", bytesOf("a later Readme.txt")},
             {"rotated", "bin", std::nullopt},
+            {"nothing", "qz", Bytes{}},
         };
     }
 

@@ -16,6 +16,7 @@
 #include "tests/support/planted_plugin.h"
 #include "tests/support/showable_text.h"
 #include "tests/support/plugin_library.h"
+#include "tests/support/program_output.h"
 #include "tests/support/temp_dir.h"
 
 namespace lumbra::test {
@@ -51,14 +52,7 @@ protected:
         if (!result) throw std::runtime_error("cannot start " + program);
         // brimforge shows a modal box on Windows when something fails, which would wait here.
         EXPECT_FALSE(result->timedOut) << program << " did not end within " << kTimeoutSeconds << " s";
-#ifdef _WIN32
-        // Windows programs end their printed lines with CR LF.
-        for (std::string* text : {&result->standardOutput, &result->standardError}) {
-            for (size_t at = text->find("\r\n"); at != std::string::npos; at = text->find("\r\n", at)) {
-                text->erase(at, 1);
-            }
-        }
-#endif
+        dropCarriageReturnsOfLineEnds(*result);
         return *result;
     }
     platform::ChildProcessResult lumbra(std::vector<std::string> arguments) {
