@@ -199,9 +199,9 @@ std::vector<PromiseCase> promiseCases() {
 // gtest names a failing case by this, not by its bytes.
 void PrintTo(const PromiseCase& c, std::ostream* out) { *out << c.name; }
 
-class PromiseTest : public ::testing::TestWithParam<PromiseCase> {};
+class PowerFailurePromiseTest : public ::testing::TestWithParam<PromiseCase> {};
 
-TEST_P(PromiseTest, CrashStatesKeepOrBreakThePromise) {
+TEST_P(PowerFailurePromiseTest, CrashStatesKeepOrBreakThePromise) {
     const PromiseCase& c = GetParam();
     const FolderSnapshot before = folderHolding(c.folder);
     SyntheticTrace trace(before);
@@ -216,10 +216,10 @@ TEST_P(PromiseTest, CrashStatesKeepOrBreakThePromise) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Writers, PromiseTest, ::testing::ValuesIn(promiseCases()),
+INSTANTIATE_TEST_SUITE_P(Writers, PowerFailurePromiseTest, ::testing::ValuesIn(promiseCases()),
                          [](const auto& test) { return test.param.name; });
 
-TEST(CrashModelTest, BlockWrittenTwiceSinceItsSyncHoldsAnyOfItsVersions) {
+TEST(PowerFailureModelTest, BlockWrittenTwiceSinceItsSyncHoldsAnyOfItsVersions) {
     const FolderSnapshot before = folderHolding({});
     SyntheticTrace trace(before);
     const int fd = trace.open("a.txt");
@@ -242,7 +242,7 @@ TEST(CrashModelTest, BlockWrittenTwiceSinceItsSyncHoldsAnyOfItsVersions) {
     EXPECT_TRUE(holdsLostBytes(sizedButUnwritten.entries.at("a.txt").file));
 }
 
-TEST(CrashModelTest, CallsTheModelCannotFollowAreRefused) {
+TEST(PowerFailureModelTest, CallsTheModelCannotFollowAreRefused) {
     const FolderSnapshot before = folderHolding({});
     struct Refused {
         const char* what;
@@ -278,7 +278,7 @@ TEST(CrashModelTest, CallsTheModelCannotFollowAreRefused) {
     }
 }
 
-TEST(CrashModelTest, CallsOutsideTheFolderAreLeftAlone) {
+TEST(PowerFailureModelTest, CallsOutsideTheFolderAreLeftAlone) {
     const FolderSnapshot before = folderHolding({{"a.txt", "a"}});
     TraceCall call;
     call.kind = CallKind::open;
@@ -293,7 +293,7 @@ TEST(CrashModelTest, CallsOutsideTheFolderAreLeftAlone) {
     EXPECT_EQ(model.callsOnFolder(), 0u);
 }
 
-TEST(TraceCheckTest, AFolderTheCallsDoNotExplainIsSaid) {
+TEST(PowerFailureCheckTest, AFolderTheCallsDoNotExplainIsSaid) {
     const FolderSnapshot before = folderHolding({});
     SyntheticTrace trace(before);
     trace.write(trace.open("a.txt"), "abc", 0);
@@ -308,7 +308,7 @@ TEST(TraceCheckTest, AFolderTheCallsDoNotExplainIsSaid) {
     }
 }
 
-TEST(OutcomeSelectionTest, TakesEveryCombinationWhileTheyAreFew) {
+TEST(PowerFailureSelectionTest, TakesEveryCombinationWhileTheyAreFew) {
     const std::vector<uint32_t> counts{2, 3, 2};
     std::set<std::vector<uint32_t>> seen;
     const Selection selection = selectOutcomes(counts, 12, 1, [&](std::span<const uint32_t> outcomes) {
@@ -319,7 +319,7 @@ TEST(OutcomeSelectionTest, TakesEveryCombinationWhileTheyAreFew) {
     EXPECT_EQ(seen.size(), 12u);
 }
 
-TEST(OutcomeSelectionTest, SamplesAsManyAsAllowedStartingNearestTheRun) {
+TEST(PowerFailureSelectionTest, SamplesAsManyAsAllowedStartingNearestTheRun) {
     const std::vector<uint32_t> counts(40, 2);
     std::vector<std::vector<uint32_t>> taken;
     const auto take = [&](uint64_t seed) {

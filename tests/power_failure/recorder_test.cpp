@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class CallRecorderTest : public ::testing::Test {
+class PowerFailureRecorderTest : public ::testing::Test {
 protected:
     void SetUp() override { fs::create_directory(folder_); }
 
@@ -30,7 +30,7 @@ protected:
     const fs::path trace_ = dir_ / "calls.trace";
 };
 
-TEST_F(CallRecorderTest, RecordsEveryEntryPointAndExplainsTheFolder) {
+TEST_F(PowerFailureRecorderTest, RecordsEveryEntryPointAndExplainsTheFolder) {
     const RecordedRun run = probe("--all");
     std::set<std::string> recorded;
     for (const TraceCall& call : run.calls) recorded.insert(call.function);
@@ -47,7 +47,7 @@ TEST_F(CallRecorderTest, RecordsEveryEntryPointAndExplainsTheFolder) {
     EXPECT_THAT(unexplained(run.calls, run.before, run.after), ::testing::IsEmpty());
 }
 
-TEST_F(CallRecorderTest, WritesItCannotFollowAreRefused) {
+TEST_F(PowerFailureRecorderTest, WritesItCannotFollowAreRefused) {
     for (const char* mode : {"--stream", "--mapping"}) {
         const RecordedRun run = probe(mode);
         EXPECT_THROW(unexplained(run.calls, run.before, run.after), TraceError) << mode;

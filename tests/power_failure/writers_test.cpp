@@ -23,9 +23,9 @@ namespace fs = std::filesystem;
 // Small enough that every crash point is checked and the whole suite stays within seconds;
 // scripts/power-failure-check runs larger archives with more states.
 const ScenarioSize kSize{5, 10000};
-const CheckLimits kLimits{.statesPerPoint = 256, .crashPoints = 0, .seed = 26};
+const CheckLimits kLimits{.statesPerPoint = 1024, .crashPoints = 0, .seed = 26};
 
-class WriterTest : public ::testing::TestWithParam<WriterScenario> {
+class PowerFailureWriterTest : public ::testing::TestWithParam<WriterScenario> {
 protected:
     void SetUp() override {
         fs::create_directory(inputs_);
@@ -49,7 +49,7 @@ protected:
     const fs::path trace_ = dir_ / "calls.trace";
 };
 
-TEST_P(WriterTest, KeepsItsPromiseInEveryCrashState) {
+TEST_P(PowerFailureWriterTest, KeepsItsPromiseInEveryCrashState) {
     const RecordedRun run = record([&](platform::ChildProcessRequest request) { return withRecorder(std::move(request), trace_); });
     EXPECT_THAT(unexplained(run.calls, run.before, run.after), ::testing::IsEmpty())
         << "the recorder missed calls: the checked states would not be the run's";
@@ -63,7 +63,7 @@ TEST_P(WriterTest, KeepsItsPromiseInEveryCrashState) {
     EXPECT_EQ(report.violations, 0u) << ::testing::PrintToString(report.violationExamples);
 }
 
-TEST_P(WriterTest, RecorderSeesEveryCallStraceSees) {
+TEST_P(PowerFailureWriterTest, RecorderSeesEveryCallStraceSees) {
     const std::optional<fs::path> strace = findStrace();
     if (!strace) GTEST_SKIP() << "strace is not installed";
     const fs::path log = dir_ / "strace";
@@ -76,7 +76,7 @@ TEST_P(WriterTest, RecorderSeesEveryCallStraceSees) {
     EXPECT_EQ(traced, censusOfStraceLog(log, folder));
 }
 
-INSTANTIATE_TEST_SUITE_P(Writers, WriterTest, ::testing::ValuesIn(writerScenarios(kSize)),
+INSTANTIATE_TEST_SUITE_P(Writers, PowerFailureWriterTest, ::testing::ValuesIn(writerScenarios(kSize)),
                          [](const auto& test) { return test.param.name; });
 
 }  // namespace

@@ -36,7 +36,11 @@ PromiseCheck::PromiseCheck(const Promise& promise, const CrashState& before, con
 }
 
 bool PromiseCheck::isTemporary(const std::string& path) const {
-    return std::ranges::any_of(temporaries_, [&](const std::regex& pattern) { return std::regex_match(path, pattern); });
+    const auto [verdict, unknown] = temporary_.try_emplace(path, false);
+    if (unknown) {
+        verdict->second = std::ranges::any_of(temporaries_, [&](const std::regex& pattern) { return std::regex_match(path, pattern); });
+    }
+    return verdict->second;
 }
 
 std::vector<std::string> PromiseCheck::broken(const CrashState& state, bool atExit) const {

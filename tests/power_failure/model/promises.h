@@ -3,6 +3,7 @@
 
 #include <regex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "tests/power_failure/model/crash_model.h"
@@ -49,6 +50,7 @@ private:
     const CrashState& before_;
     const CrashState& after_;
     std::vector<std::regex> temporaries_;
+    mutable std::unordered_map<std::string, bool> temporary_;  // the patterns' verdicts so far: they are slow
 };
 
 }  // namespace lumbra::power_failure

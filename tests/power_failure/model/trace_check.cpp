@@ -84,10 +84,11 @@ CheckReport checkRun(const std::vector<TraceCall>& calls, const FolderSnapshot& 
     report.callsOnFolder = replay.callsOnFolder();
     const CrashState left = replay.liveState();
 
-    const CrashState found = stateOf(before);
+    // Taken from the model that is checked, the states share its blocks, which compare at once.
+    CrashModel model(before);
+    const CrashState found = model.liveState();
     const PromiseCheck check(promise, found, left);
     const std::set<uint64_t> chosen = pointsToCheck(report.crashPoints, limits);
-    CrashModel model(before);
     const auto checkPoint = [&](uint64_t point, const TraceEvent* last) {
         if (!chosen.contains(point)) return;
         ++report.crashPointsChecked;
