@@ -16,12 +16,7 @@
 #include <filesystem>
 #include <string>
 
-extern "C" {
-int __open_2(const char* path, int flags);
-int __open64_2(const char* path, int flags);
-int __openat_2(int dirfd, const char* path, int flags);
-int __openat64_2(int dirfd, const char* path, int flags);
-}
+#include "tests/power_failure/recorder/checked_opens.h"
 
 namespace {
 

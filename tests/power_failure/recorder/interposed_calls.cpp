@@ -20,18 +20,11 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "tests/power_failure/recorder/checked_opens.h"
 #include "tests/power_failure/recorder/trace_output.h"
 
 using namespace lumbra::power_failure;
 using namespace lumbra::power_failure::recorder;
-
-extern "C" {
-// The checked variants are not declared without _FORTIFY_SOURCE.
-int __open_2(const char* path, int flags);
-int __open64_2(const char* path, int flags);
-int __openat_2(int dirfd, const char* path, int flags);
-int __openat64_2(int dirfd, const char* path, int flags);
-}
 
 namespace {
 
@@ -169,6 +162,27 @@ void recordUnfollowable(const char* function, int fd, const char* path) {
     CallRecord record(CallKind::unfollowable, function);
     record.path = path;
     if (record.describeFile(fd) && S_ISREG(record.header.fileMode)) emit(record);
+}
+
+// RWF_APPEND puts the bytes at the end whatever the offset says, and leaves the position as
+// it was: where they went is not known here.
+void recordWriteWithFlags(const char* function, int fd, ssize_t result, int64_t offset, const iovec* buffers,
+                          int count, int flags) {
+    if ((flags & RWF_APPEND) != 0) {
+        recordUnfollowable(function, fd, nullptr);
+    } else {
+        recordWrite(function, fd, result, offset, buffers, count);
+    }
+}
+
+void recordSymlink(const char* function, const char* target, int dirfd, const char* path, int result) {
+    if (!recording()) return;
+    SavedErrno saved;
+    CallRecord record(CallKind::symlink, function);
+    record.setResult(result);
+    record.path = target;
+    record.path2 = absolutePath(dirfd, path, 1);
+    emit(record);
 }
 
 bool writesThroughStream(const char* mode) {
@@ -410,27 +424,17 @@ ssize_t pwritev64(int fd, const iovec* buffers, int count, off64_t offset) {
     return result;
 }
 
-// RWF_APPEND puts the bytes at the end whatever the offset says, and leaves the position as
-// it was: where they went is not known here.
 ssize_t pwritev2(int fd, const iovec* buffers, int count, off_t offset, int flags) {
     NEXT(pwritev2);
     const ssize_t result = real(fd, buffers, count, offset, flags);
-    if ((flags & RWF_APPEND) != 0) {
-        recordUnfollowable("pwritev2", fd, nullptr);
-    } else {
-        recordWrite("pwritev2", fd, result, offset, buffers, count);
-    }
+    recordWriteWithFlags("pwritev2", fd, result, offset, buffers, count, flags);
     return result;
 }
 
 ssize_t pwritev64v2(int fd, const iovec* buffers, int count, off64_t offset, int flags) {
     NEXT(pwritev64v2);
     const ssize_t result = real(fd, buffers, count, offset, flags);
-    if ((flags & RWF_APPEND) != 0) {
-        recordUnfollowable("pwritev64v2", fd, nullptr);
-    } else {
-        recordWrite("pwritev64v2", fd, result, offset, buffers, count);
-    }
+    recordWriteWithFlags("pwritev64v2", fd, result, offset, buffers, count, flags);
     return result;
 }
 
@@ -617,28 +621,14 @@ int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) 
 int symlink(const char* target, const char* path) {
     NEXT(symlink);
     const int result = real(target, path);
-    if (recording()) {
-        SavedErrno saved;
-        CallRecord record(CallKind::symlink, "symlink");
-        record.setResult(result);
-        record.path = target;
-        record.path2 = absolutePath(AT_FDCWD, path, 1);
-        emit(record);
-    }
+    recordSymlink("symlink", target, AT_FDCWD, path, result);
     return result;
 }
 
 int symlinkat(const char* target, int dirfd, const char* path) {
     NEXT(symlinkat);
     const int result = real(target, dirfd, path);
-    if (recording()) {
-        SavedErrno saved;
-        CallRecord record(CallKind::symlink, "symlinkat");
-        record.setResult(result);
-        record.path = target;
-        record.path2 = absolutePath(dirfd, path, 1);
-        emit(record);
-    }
+    recordSymlink("symlinkat", target, dirfd, path, result);
     return result;
 }
 
