@@ -15,6 +15,7 @@ public:
     bool atEnd() const { return at_ == bytes_.size(); }
 
     void read(void* into, size_t length) {
+        if (length == 0) return;  // into may be the null data of an empty buffer
         if (bytes_.size() - at_ < length) throw TraceError("the trace ends inside a record");
         std::memcpy(into, bytes_.data() + at_, length);
         at_ += length;

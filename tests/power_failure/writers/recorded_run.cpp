@@ -52,7 +52,8 @@ platform::ChildProcessRequest withRecorderUnderStrace(platform::ChildProcessRequ
     std::vector<std::string> arguments{"-f", "-ff", "-qq", "-y", "-s", "0", "-o", log.string(),
                                        "-E", std::string("LD_PRELOAD=") + LUMBRA_TEST_CALL_RECORDER,
                                        "-E", "LUMBRA_CALL_TRACE=" + trace.string(),
-                                       "-E", "ASAN_OPTIONS=" + sanitizerOptions(),
+                                       // LeakSanitizer cannot work under a tracer.
+                                       "-E", "ASAN_OPTIONS=" + sanitizerOptions() + ":detect_leaks=0",
                                        request.program.string()};
     arguments.insert(arguments.end(), request.arguments.begin(), request.arguments.end());
     request.program = strace;
