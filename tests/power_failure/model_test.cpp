@@ -225,7 +225,8 @@ TEST(PowerFailureModelTest, BlockWrittenTwiceSinceItsSyncHoldsAnyOfItsVersions) 
     const int fd = trace.open("a.txt");
     trace.write(fd, "first", 0);
     trace.write(fd, "SECOND", 0);
-    CrashModel model(before);
+    BlockPool pool;
+    CrashModel model(before, pool);
     for (const TraceEvent& event : eventsOf(trace.calls())) model.follow(event);
 
     // The name, the size (set twice), the block: outcome 0 of the block is "never written".
@@ -273,7 +274,8 @@ TEST(PowerFailureModelTest, CallsTheModelCannotFollowAreRefused) {
         call.function = "call";
         call.device = kDevice;
         r.make(call);
-        CrashModel model(before);
+        BlockPool pool;
+        CrashModel model(before, pool);
         EXPECT_THROW(model.follow({&call, false}), TraceError) << r.what;
     }
 }
@@ -288,7 +290,8 @@ TEST(PowerFailureModelTest, CallsOutsideTheFolderAreLeftAlone) {
     call.fd = 3;
     call.device = kDevice;
     call.inode = 555;
-    CrashModel model(before);
+    BlockPool pool;
+    CrashModel model(before, pool);
     EXPECT_FALSE(model.follow({&call, false}));
     EXPECT_EQ(model.callsOnFolder(), 0u);
 }

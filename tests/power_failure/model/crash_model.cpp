@@ -41,8 +41,8 @@ std::vector<TraceEvent> eventsOf(const std::vector<TraceCall>& calls) {
     return events;
 }
 
-CrashModel::CrashModel(const FolderSnapshot& initial)
-    : root_(initial.root), device_(initial.device), kinds_{InodeKind::folder} {
+CrashModel::CrashModel(const FolderSnapshot& initial, BlockPool& pool)
+    : pool_(pool), root_(initial.root), device_(initial.device), kinds_{InodeKind::folder} {
     systemInodes_[{initial.device, initial.inode}] = kRootFolder;
     // A parent's path sorts before the paths inside it.
     for (const auto& [path, entry] : initial.entries) {
@@ -55,7 +55,7 @@ CrashModel::CrashModel(const FolderSnapshot& initial)
                                   : newInode(entry.folder ? InodeKind::folder : InodeKind::file);
         systemInodes_[{entry.device, entry.inode}] = inode;
         liveNames_.folders[*parent][parts.back()] = inode;
-        if (!entry.folder) liveFiles_[inode] = fileHolding(entry.bytes, entry.lastWriteTime);
+        if (!entry.folder) liveFiles_[inode] = fileHolding(pool_, entry.bytes, entry.lastWriteTime);
     }
     checkpointNames_ = liveNames_;
     durableFiles_ = liveFiles_;
@@ -204,7 +204,7 @@ bool CrashModel::followWrite(const TraceCall& call) {
     if (kinds_[*inode] != InodeKind::file) throw TraceError(describeCall(call) + ": writes to a folder");
     FileData& live = liveFiles_[*inode];
     const uint64_t sizeBefore = live.size;
-    changeBlocks(*inode, writeBytes(live, static_cast<uint64_t>(call.offset), call.data));
+    changeBlocks(*inode, writeBytes(pool_, live, static_cast<uint64_t>(call.offset), call.data));
     live.lastWriteTime.reset();
     if (live.size != sizeBefore) changeSize(*inode, live.size);
     return true;
@@ -216,7 +216,7 @@ bool CrashModel::followResize(const TraceCall& call, uint64_t size) {
     if (call.kind != CallKind::open) claim(call);
     FileData& live = liveFiles_[*inode];
     if (live.size == size) return false;
-    if (const std::optional<BlockVersion> cut = resize(live, size)) changeBlocks(*inode, {*cut});
+    if (const std::optional<BlockVersion> cut = resize(pool_, live, size)) changeBlocks(*inode, {*cut});
     live.lastWriteTime.reset();
     changeSize(*inode, size);
     return true;

@@ -73,7 +73,8 @@ struct PendingUnit {
 
 class CrashModel {
 public:
-    explicit CrashModel(const FolderSnapshot& initial);
+    // pool: where the model's blocks are made; models that share one share equal blocks.
+    CrashModel(const FolderSnapshot& initial, BlockPool& pool);
 
     // Follows one event. True when it changed what a power failure may leave; a TraceError
     // when the call cannot be followed (a write the trace does not hold byte for byte, a name
@@ -145,6 +146,7 @@ private:
     void advanceCheckpoint();
     FileData crashedFile(InodeId inode, std::span<const uint32_t> outcomes) const;
 
+    BlockPool& pool_;
     std::string root_;
     uint64_t device_;
     uint32_t processId_ = 0;

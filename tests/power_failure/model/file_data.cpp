@@ -23,7 +23,23 @@ const BlockRef& lostBlock() {
     return lost;
 }
 
-std::vector<BlockVersion> writeBytes(FileData& file, uint64_t offset, std::span<const std::byte> bytes) {
+BlockRef BlockPool::intern(const Block& block) {
+    // FNV-1a over the block's words: cheap, and a collision only costs a comparison.
+    uint64_t hash = 14695981039346656037ull;
+    for (size_t at = 0; at < kBlockSize; at += sizeof(uint64_t)) {
+        uint64_t word;
+        std::memcpy(&word, block.data() + at, sizeof word);
+        hash = (hash ^ word) * 1099511628211ull;
+    }
+    std::vector<BlockRef>& same = byHash_[hash];
+    for (const BlockRef& known : same) {
+        if (*known == block) return known;
+    }
+    return same.emplace_back(std::make_shared<const Block>(block));
+}
+
+std::vector<BlockVersion> writeBytes(BlockPool& pool, FileData& file, uint64_t offset,
+                                     std::span<const std::byte> bytes) {
     std::vector<BlockVersion> versions;
     if (bytes.empty()) return versions;
     const uint64_t end = offset + bytes.size();
@@ -34,7 +50,7 @@ std::vector<BlockVersion> writeBytes(FileData& file, uint64_t offset, std::span<
         const uint64_t take = std::min<uint64_t>(kBlockSize - inBlock, end - at);
         Block block = copyOf(file.blocks[index]);
         std::memcpy(block.data() + inBlock, bytes.data() + (at - offset), take);
-        file.blocks[index] = std::make_shared<const Block>(block);
+        file.blocks[index] = pool.intern(block);
         versions.push_back({index, file.blocks[index]});
         at += take;
     }
@@ -42,14 +58,14 @@ std::vector<BlockVersion> writeBytes(FileData& file, uint64_t offset, std::span<
     return versions;
 }
 
-std::optional<BlockVersion> resize(FileData& file, uint64_t size) {
+std::optional<BlockVersion> resize(BlockPool& pool, FileData& file, uint64_t size) {
     std::optional<BlockVersion> cut;
     if (size < file.size) {
         const uint64_t index = size / kBlockSize;
         if (size % kBlockSize != 0 && index < file.blocks.size() && file.blocks[index]) {
             Block block = copyOf(file.blocks[index]);
             std::memset(block.data() + size % kBlockSize, 0, kBlockSize - size % kBlockSize);
-            file.blocks[index] = std::make_shared<const Block>(block);
+            file.blocks[index] = pool.intern(block);
             cut = BlockVersion{index, file.blocks[index]};
         }
         if (file.blocks.size() > blocksFor(size)) file.blocks.resize(blocksFor(size));
@@ -58,9 +74,9 @@ std::optional<BlockVersion> resize(FileData& file, uint64_t size) {
     return cut;
 }
 
-FileData fileHolding(std::span<const std::byte> bytes, std::optional<int64_t> lastWriteTime) {
+FileData fileHolding(BlockPool& pool, std::span<const std::byte> bytes, std::optional<int64_t> lastWriteTime) {
     FileData file;
-    writeBytes(file, 0, bytes);
+    writeBytes(pool, file, 0, bytes);
     file.lastWriteTime = lastWriteTime;
     return file;
 }

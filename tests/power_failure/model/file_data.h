@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,16 @@ using BlockRef = std::shared_ptr<const Block>;
 // The block of a file whose bytes were written but may not have reached the disk: its contents
 // are unknown, and it equals nothing.
 const BlockRef& lostBlock();
+
+// Every block made through one pool is shared by all blocks of the same bytes, so that files
+// compare block by block as pointers, also between two models replaying the same trace.
+class BlockPool {
+public:
+    BlockRef intern(const Block& block);
+
+private:
+    std::unordered_map<uint64_t, std::vector<BlockRef>> byHash_;
+};
 
 struct FileData {
     std::vector<BlockRef> blocks;  // may reach past size; what lies past it is not read
@@ -38,14 +49,15 @@ struct BlockVersion {
 
 // Writes bytes at offset, extending the size when they reach past it; the new version of
 // every block they touched, in order.
-std::vector<BlockVersion> writeBytes(FileData& file, uint64_t offset, std::span<const std::byte> bytes);
+std::vector<BlockVersion> writeBytes(BlockPool& pool, FileData& file, uint64_t offset,
+                                     std::span<const std::byte> bytes);
 
 // Sets the size; a shortening that ends inside a block gives that block a version whose tail
 // is zero (the bytes past the end are gone, and read as zeros should the file grow again).
-std::optional<BlockVersion> resize(FileData& file, uint64_t size);
+std::optional<BlockVersion> resize(BlockPool& pool, FileData& file, uint64_t size);
 
 // A file holding exactly these bytes, every block known.
-FileData fileHolding(std::span<const std::byte> bytes, std::optional<int64_t> lastWriteTime);
+FileData fileHolding(BlockPool& pool, std::span<const std::byte> bytes, std::optional<int64_t> lastWriteTime);
 
 // Whether the file holds exactly these bytes: the size matches and no block is lost.
 bool holdsExactly(const FileData& file, std::span<const std::byte> bytes);

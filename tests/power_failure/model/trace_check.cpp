@@ -11,7 +11,7 @@ namespace lumbra::power_failure {
 namespace {
 
 // The folder as read from disk, in the model's terms.
-CrashState stateOf(const FolderSnapshot& snapshot) { return CrashModel(snapshot).liveState(); }
+CrashState stateOf(const FolderSnapshot& snapshot, BlockPool& pool) { return CrashModel(snapshot, pool).liveState(); }
 
 std::vector<std::string> differences(const CrashState& traced, const CrashState& disk) {
     std::vector<std::string> found;
@@ -66,9 +66,10 @@ std::string describeOutcomes(const std::vector<PendingUnit>& units, std::span<co
 
 std::vector<std::string> unexplained(const std::vector<TraceCall>& calls, const FolderSnapshot& before,
                                      const FolderSnapshot& after) {
-    CrashModel replay(before);
+    BlockPool pool;
+    CrashModel replay(before, pool);
     for (const TraceEvent& event : eventsOf(calls)) replay.follow(event);
-    return differences(replay.liveState(), stateOf(after));
+    return differences(replay.liveState(), stateOf(after, pool));
 }
 
 CheckReport checkRun(const std::vector<TraceCall>& calls, const FolderSnapshot& before, const Promise& promise,
@@ -77,15 +78,17 @@ CheckReport checkRun(const std::vector<TraceCall>& calls, const FolderSnapshot& 
     report.callsRecorded = calls.size();
     const std::vector<TraceEvent> events = eventsOf(calls);
 
-    // The first pass finds the folder the calls leave and counts the crash points.
-    CrashModel replay(before);
+    // The first pass finds the folder the calls leave and counts the crash points. Both passes
+    // make their blocks in one pool, so that a state's file compares with the one the run left
+    // pointer by pointer.
+    BlockPool pool;
+    CrashModel replay(before, pool);
     report.crashPoints = 1;
     for (const TraceEvent& event : events) report.crashPoints += replay.follow(event) ? 1 : 0;
     report.callsOnFolder = replay.callsOnFolder();
     const CrashState left = replay.liveState();
 
-    // Taken from the model that is checked, the states share its blocks, which compare at once.
-    CrashModel model(before);
+    CrashModel model(before, pool);
     const CrashState found = model.liveState();
     const PromiseCheck check(promise, found, left);
     const std::set<uint64_t> chosen = pointsToCheck(report.crashPoints, limits);

@@ -27,12 +27,12 @@ struct Entry {
     uint64_t lastWriteTime;
 };
 
-// Entries of every kind a writer meets: one spanning blocks, an empty one, one of exactly a
-// block, and small ones; Store and Not alternating.
+// Entries of every kind a writer meets: the largest first, an empty one, one of exactly a
+// block, and the rest of up to three blocks; Store and Not alternating.
 std::vector<Entry> entriesOf(const ScenarioSize& size) {
     std::vector<Entry> entries;
     for (size_t i = 0; i < size.entries; ++i) {
-        const size_t length = i == 0 ? size.largestEntry : i == 1 ? 0 : i == 2 ? 4096 : 100 + (997 * i) % size.largestEntry;
+        const size_t length = i == 0 ? size.largestEntry : i == 1 ? 0 : i == 2 ? 4096 : 100 + (997 * i) % 12000;
         entries.push_back({"entry" + std::to_string(i), i % 2 == 0 ? "txt" : "bin",
                            test::randomBytes(length, static_cast<uint32_t>(i + 1)), i % 2 == 1,
                            133277812891234567ull + i * 10'000'000ull});
