@@ -405,7 +405,6 @@ void CrashModel::advanceCheckpoint() {
 
 const std::vector<PendingUnit>& CrashModel::pendingUnits() {
     if (!unitsChanged_) return units_;
-    unitRefs_.clear();
     units_.clear();
     fileUnitStart_.clear();
     std::map<InodeId, std::string> pathOf;
@@ -414,23 +413,16 @@ const std::vector<PendingUnit>& CrashModel::pendingUnits() {
         const auto found = pathOf.find(inode);
         return found != pathOf.end() ? found->second : "unnamed file " + std::to_string(inode);
     };
-    for (size_t i = 0; i < nameChanges_.size(); ++i) {
-        if (nameChanges_[i].durable) continue;
-        unitRefs_.push_back({UnitRef::Kind::name, kRootFolder, i});
-        units_.push_back({nameChanges_[i].change.describe(), 2});
+    for (const NameUnit& name : nameChanges_) {
+        if (!name.durable) units_.push_back({name.change.describe(), 2});
     }
     for (const auto& [inode, file] : pending_) {
-        fileUnitStart_[inode] = unitRefs_.size();
-        for (size_t i = 0; i < file.sizes.size(); ++i) {
-            unitRefs_.push_back({UnitRef::Kind::size, inode, i});
-            units_.push_back({"size " + std::to_string(file.sizes[i].value) + " of " + nameOf(inode), 2});
+        fileUnitStart_[inode] = units_.size();
+        for (const auto& size : file.sizes) {
+            units_.push_back({"size " + std::to_string(size.value) + " of " + nameOf(inode), 2});
         }
-        for (size_t i = 0; i < file.times.size(); ++i) {
-            unitRefs_.push_back({UnitRef::Kind::time, inode, i});
-            units_.push_back({"last-write time of " + nameOf(inode), 2});
-        }
+        for (size_t i = 0; i < file.times.size(); ++i) units_.push_back({"last-write time of " + nameOf(inode), 2});
         for (const auto& [index, versions] : file.blocks) {
-            unitRefs_.push_back({UnitRef::Kind::block, inode, index});
             units_.push_back({"block " + std::to_string(index) + " of " + nameOf(inode),
                               static_cast<uint32_t>(versions.size() + 1)});
         }
@@ -466,7 +458,7 @@ FileData CrashModel::crashedFile(InodeId inode, std::span<const uint32_t> outcom
 
 CrashState CrashModel::crashState(std::span<const uint32_t> outcomes) {
     pendingUnits();
-    if (outcomes.size() != unitRefs_.size()) throw TraceError("a crash state needs one outcome per pending unit");
+    if (outcomes.size() != units_.size()) throw TraceError("a crash state needs one outcome per pending unit");
     Names names = checkpointNames_;
     size_t next = 0;
     for (const NameUnit& name : nameChanges_) {

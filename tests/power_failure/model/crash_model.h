@@ -91,12 +91,6 @@ public:
     CrashState liveState() const;
 
 private:
-    // A pending unit: one of nameChanges_, or a size, time or block of a file in pending_.
-    struct UnitRef {
-        enum class Kind { name, size, time, block } kind;
-        InodeId inode;
-        uint64_t index;  // into nameChanges_ or the file's sizes or times; the block's number
-    };
     struct NameUnit {
         NameChange change;
         uint64_t unit;
@@ -164,10 +158,11 @@ private:
     std::map<uint64_t, SyncStart> syncsUnderWay_;  // by the sync's call number
     uint64_t nextUnit_ = 0;
 
+    // The pending units in crashState()'s order: the name changes not on disk, then each
+    // file's sizes, times and blocks.
     bool unitsChanged_ = true;
-    std::vector<UnitRef> unitRefs_;
     std::vector<PendingUnit> units_;
-    std::map<InodeId, size_t> fileUnitStart_;  // where a file's units begin in unitRefs_
+    std::map<InodeId, size_t> fileUnitStart_;  // where a file's units begin in units_
 };
 
 }  // namespace lumbra::power_failure

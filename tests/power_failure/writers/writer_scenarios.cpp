@@ -64,7 +64,8 @@ void writeBrimforgeInputs(const fs::path& inputs, const std::vector<Entry>& entr
         lines += e.name + ".dat," + e.name + "," + e.extension + "," + (e.inverted ? "3" : "0") + ",0,0\n";
     }
     test::writeFile(inputs / list, lines);
-    test::writeFile(inputs / "brimforge.ini", "[General]\nLumbraManagerPluginDirectory=" + kPluginDir + "\n");
+    test::writeFile(inputs / "brimforge.ini", "[General]\nLumbraManagerPluginDirectory=" + kPluginDir +
+                                                  "\nMaxFileCount=" + std::to_string(entries.size()) + "\n");
 }
 
 Promise archivePromise(const std::string& target) {
