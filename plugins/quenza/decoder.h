@@ -27,4 +27,14 @@ Result measureDecodedLength(std::span<const std::byte> source);
 Outcome decode(std::span<const std::byte> source, std::span<std::byte> destination,
                const plugin::Progress& progress);
 
+// The ways the decoder's fast loop can run, which give the same result. Every processor has
+// the portable one; an x86 processor with SSSE3 and LZCNT also the shuffled one, which
+// decode() takes there.
+enum class DecodePath { portable, shuffled };
+bool isAvailable(DecodePath path);
+
+// decode() through the given path, which must be available.
+Outcome decode(std::span<const std::byte> source, std::span<std::byte> destination,
+               const plugin::Progress& progress, DecodePath path);
+
 }  // namespace lumbra::quenza

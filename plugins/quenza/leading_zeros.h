@@ -4,7 +4,7 @@
 // source is 0, so the processor waits for whatever that register held before: in the hot loop
 // often a value loaded a few instructions earlier, which puts a load on the chain of flag words
 // and costs a quarter of the decoder's speed. Tying the destination to the word itself removes
-// that wait. With LZCNT (chosen at run time) the builtin is exact and has no such tie.
+// that wait.
 #pragma once
 
 #include <bit>
@@ -12,16 +12,11 @@
 
 namespace lumbra::quenza {
 
-template <bool HasLzcnt>
-inline uint32_t leadingZeros(uint64_t word) {
+inline uint32_t leadingZerosOfNonZero(uint64_t word) {
 #if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
-    if constexpr (HasLzcnt) {
-        return static_cast<uint32_t>(__builtin_clzll(word));
-    } else {
-        uint64_t highestSetBit;
-        __asm__("bsrq %1, %0" : "=r"(highestSetBit) : "r"(word), "0"(word));
-        return static_cast<uint32_t>(highestSetBit ^ 63);
-    }
+    uint64_t highestSetBit;
+    __asm__("bsrq %1, %0" : "=r"(highestSetBit) : "r"(word), "0"(word));
+    return static_cast<uint32_t>(highestSetBit ^ 63);
 #else
     return static_cast<uint32_t>(std::countl_zero(word));
 #endif
