@@ -31,7 +31,8 @@ void decodeWholeGroupsPortable(std::span<const std::byte> data, ItemReader& read
 }
 
 #ifdef LUMBRA_QUENZA_HAS_SHUFFLED_PATH
-// Inside a function built for LZCNT, the builtin is that one instruction.
+// Inside a function built for LZCNT and BMI2, the builtin is that one instruction and the
+// loop's shifts need no count register.
 struct ShuffledMachine {
     static uint32_t leadingZeros(uint64_t word) {
         return static_cast<uint32_t>(std::countl_zero(word));
@@ -99,7 +100,8 @@ bool isAvailable(DecodePath path) {
     if (path == DecodePath::portable) return true;
 #ifdef LUMBRA_QUENZA_HAS_SHUFFLED_PATH
     __builtin_cpu_init();  // also when called before the library's own initialisers ran
-    return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("lzcnt");
+    return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("lzcnt") &&
+           __builtin_cpu_supports("bmi2");
 #else
     return false;
 #endif
@@ -114,6 +116,8 @@ Outcome decode(std::span<const std::byte> source, std::span<std::byte> destinati
 
 Outcome decode(std::span<const std::byte> source, std::span<std::byte> destination,
                const plugin::Progress& progress, DecodePath path) {
+    // Empty data stands for an empty result; the walk below would ask for a flag word.
+    if (source.empty()) return destination.empty() ? Outcome::done : Outcome::badData;
     ItemReader reader(source);
     DecodeOutput::SavedBytes saved;
     DecodeOutput out(destination, saved);
