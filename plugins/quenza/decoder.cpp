@@ -11,6 +11,10 @@
 #include "plugins/quenza/leading_zeros.h"
 #include "plugins/quenza/short_match_copy.h"
 
+#ifdef LUMBRA_QUENZA_HAS_SHUFFLED_PATH
+#include <cpuid.h>
+#endif
+
 namespace lumbra::quenza {
 namespace {
 
@@ -99,9 +103,13 @@ Result measureDecodedLength(std::span<const std::byte> source) {
 bool isAvailable(DecodePath path) {
     if (path == DecodePath::portable) return true;
 #ifdef LUMBRA_QUENZA_HAS_SHUFFLED_PATH
-    __builtin_cpu_init();  // also when called before the library's own initialisers ran
-    return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("lzcnt") &&
-           __builtin_cpu_supports("bmi2");
+    // Asked of the processor itself: not every compiler's builtin knows LZCNT, the bit that
+    // the extended features call ABM.
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    const bool ssse3 = __get_cpuid(1, &a, &b, &c, &d) && (c & bit_SSSE3) != 0;
+    const bool lzcnt = __get_cpuid(0x80000001, &a, &b, &c, &d) && (c & bit_ABM) != 0;
+    const bool bmi2 = __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & bit_BMI2) != 0;
+    return ssse3 && lzcnt && bmi2;
 #else
     return false;
 #endif
