@@ -92,6 +92,11 @@ public:
         return true;
     }
     std::byte* cursor() const { return bytes_ + written_; }
+    // Whether a group's reach from at, where the loop has written up to, is saved already:
+    // readyForGroup() there would say yes without saving more.
+    bool reachIsSaved(const std::byte* at) const {
+        return static_cast<uint64_t>(at - bytes_) + kGroupReach <= savedEnd_;
+    }
     void advanceTo(const std::byte* at) { written_ = static_cast<uint32_t>(at - bytes_); }
 
 private:

@@ -98,17 +98,26 @@ template <class Machine>
 [[gnu::always_inline]] inline void decodeWholeGroups(std::span<const std::byte> data,
                                                      ItemReader& reader, uint64_t stop,
                                                      DecodeOutput& output) {
-    if (output.written() < kMaxOffset) return;  // offsets are not checked here
+    // Offsets are not checked here, and a group starts only where it and the 32 bytes that its
+    // last literals may read lie inside the data and before the next report point.
+    if (output.written() < kMaxOffset || data.size() <= kFastGroupData || stop < kLargestGroup) {
+        return;
+    }
     // A local copy, which nothing else can reach, so that it can stay in registers.
     DecodeOutput out = output;
     const std::byte* const begin = data.data();
     const std::byte* in = begin + reader.position();
-    const std::byte* const lastFastGroup =
-        data.size() > kFastGroupData ? begin + (data.size() - kFastGroupData) : begin;
-    while (in < lastFastGroup && stop >= uint64_t(in - begin) + kLargestGroup &&
-           out.readyForGroup()) {
-        std::byte* at = out.cursor();
-        uint64_t flags = uint64_t{loadLittleEndian32(in)} << 32 | kEndOfGroupMark;
+    const std::byte* const lastGroupStart =
+        begin + std::min<uint64_t>(data.size() - kFastGroupData - 1, stop - kLargestGroup);
+    std::byte* at = out.cursor();
+    const auto readyForGroup = [&] {
+        if (out.reachIsSaved(at)) return true;
+        out.advanceTo(at);
+        return out.readyForGroup();
+    };
+    uint64_t flags = kGroupDone;
+    while (flags == kGroupDone && in <= lastGroupStart && readyForGroup()) {
+        flags = uint64_t{loadLittleEndian32(in)} << 32 | kEndOfGroupMark;
         in += kFlagWordSize;
         for (;;) {
             const uint32_t run = Machine::leadingZeros(flags);
@@ -154,15 +163,15 @@ template <class Machine>
             }
             flags <<= 1;
         }
-        out.advanceTo(at);
-        if (flags != kGroupDone) {
-            // Items of this group are left: the end mark's place tells how many.
-            const auto itemsLeft = static_cast<uint32_t>(63 - std::countr_zero(flags));
-            reader.resumeInGroup(static_cast<uint32_t>(in - begin),
-                                 static_cast<uint32_t>(flags >> 32), itemsLeft);
-            break;
-        }
+    }
+    out.advanceTo(at);
+    if (flags == kGroupDone) {
         reader.skipToGroupAt(static_cast<uint32_t>(in - begin));
+    } else {
+        // Items of this group are left: the end mark's place tells how many.
+        const auto itemsLeft = static_cast<uint32_t>(63 - std::countr_zero(flags));
+        reader.resumeInGroup(static_cast<uint32_t>(in - begin),
+                             static_cast<uint32_t>(flags >> 32), itemsLeft);
     }
     output = out;
 }

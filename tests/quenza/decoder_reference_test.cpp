@@ -122,10 +122,11 @@ std::vector<uint64_t> aroundTheLength(uint64_t decodedLength) {
     return lengths;
 }
 
-// Enough output for every offset to reach back inside it, where the fast loop runs.
-QuenzaStream afterAFarStart() {
+// Enough output for every offset to reach back inside it, where the fast loop runs: by
+// default a few groups into it; 1536 literals end the last group before the first it takes.
+QuenzaStream afterAFarStart(size_t literals = 2048) {
     QuenzaStream stream;
-    stream.literals(randomBytes(2048, 17));
+    stream.literals(randomBytes(literals, 17));
     return stream;
 }
 
@@ -194,14 +195,17 @@ TEST(QuenzaDecoderAgainstReference, OffsetZeroAfterWideStores) {
     for (const auto& [kind, before] : befores) {
         for (uint32_t length = 1; length <= 40; ++length) {
             for (const uint32_t zeroLength : {1u, 2u, 7u, 14u, 15u, 16u, 17u, 31u, 32u, 33u, 64u}) {
+              for (const size_t start : {1536u, 2048u}) {
                 SCOPED_TRACE(std::string(kind) + " of " + std::to_string(length) +
-                             ", then offset 0 for " + std::to_string(zeroLength));
-                QuenzaStream stream = afterAFarStart();
+                             ", then offset 0 for " + std::to_string(zeroLength) + " after " +
+                             std::to_string(start));
+                QuenzaStream stream = afterAFarStart(start);
                 before(stream, length);
                 // Enough after it for the fast loop to take the group.
                 stream.match(zeroLength, 0).match(6, 500).literals(randomBytes(1200, 3));
                 expectSameAsReference(stream.data(), {stream.decodedLength()},
                                       std::span(kEveryListening).first(1));
+              }
             }
         }
     }
