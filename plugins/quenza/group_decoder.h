@@ -40,19 +40,20 @@ inline constexpr uint32_t kFarOffsetCodes = 10;
 inline constexpr uint32_t kChunk = DecodeOutput::kChunk;
 
 // What a token below kLongLengthTokens says, so that the hot loop needs no arithmetic on it:
-// its length, whether its offset is in the token (a near offset, 1 to 10) or needs the offset
-// byte, and the offset, or what the offset byte adds to: (code - 10) * 256.
+// its length, and its offset (a near offset, 1 to 10) or what the offset byte adds to:
+// (code - 10) * 256. Whether there is an offset byte the loop asks of the token itself, which
+// it has a few cycles before the table's answer.
 struct ShortTokenShapes {
-    static constexpr uint32_t kLengthMask = 0x1F;
-    static constexpr uint32_t kNearOffset = 0x20;
+    static constexpr uint32_t kLengthMask = 0xFF;
     static constexpr uint32_t kOffsetShift = 8;
     uint32_t of[kLongLengthTokens];
     constexpr ShortTokenShapes() : of{} {
         for (uint32_t token = 0; token < kLongLengthTokens; ++token) {
             const uint32_t length = (token >> 4) + 1, offsetCode = token & 0x0F;
-            of[token] = offsetCode < kFarOffsetCodes
-                            ? length | kNearOffset | (offsetCode + 1) << kOffsetShift
-                            : length | (offsetCode - kFarOffsetCodes) * 256 << kOffsetShift;
+            const uint32_t offset = offsetCode < kFarOffsetCodes
+                                        ? offsetCode + 1
+                                        : (offsetCode - kFarOffsetCodes) * 256;
+            of[token] = length | offset << kOffsetShift;
         }
     }
 };
@@ -150,7 +151,7 @@ template <class Machine>
                 // The common match: a length of 1 to 14, mostly with an offset byte.
                 const uint32_t shape = kShortTokenShapes.of[token];
                 size_t offset = shape >> ShortTokenShapes::kOffsetShift;
-                if ((shape & ShortTokenShapes::kNearOffset) == 0) [[likely]] {
+                if ((token & 0x0F) >= kFarOffsetCodes) [[likely]] {
                     offset += static_cast<uint32_t>(in[1]);
                     if (offset == 0) [[unlikely]] break;
                     in += 2;
