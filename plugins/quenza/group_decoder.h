@@ -1,8 +1,8 @@
 // The decoder's fast loop: whole groups far from the ends of the data and of the output, with
-// wide copies and no checks per item. Built once per processor feature set (see decoder.cpp),
+// wide copies and no checks per item. Built once per processor feature set (decode_paths.cpp),
 // each from the same template, so that the ways differ only in the Machine they are given:
 //   static uint32_t leadingZeros(uint64_t word);  // word is never 0
-//   static void copyShortMatch(std::byte* at, uint32_t offset, uint32_t length);
+//   static void copyShortMatch(std::byte* at, size_t offset, size_t length);
 //     // length 1 to 14, offset 1 or more; may store up to 16 bytes from at
 #pragma once
 
@@ -58,7 +58,6 @@ struct ShortTokenShapes {
     }
 };
 inline constexpr ShortTokenShapes kShortTokenShapes{};
-
 
 // What a long match took: its bytes in the data and its length, or a size of 0 for a match
 // that needs the checked way.
