@@ -296,10 +296,10 @@ TEST(QuenzaDecoderAgainstReference, EveryMatchLength) {
                          std::to_string(static_cast<int>(form)));
             QuenzaStream stream = afterAFarStart();
             for (const uint32_t length : lengths) {
-                const bool fits = form == Form::twoBytes || (form == Form::oneByte && length <= 255) ||
-                                  (length >= 1 && length <= 14);
-                if (!fits || (form == Form::shortest && length > 14)) continue;
-                stream.match(length, offset, form).literals({uint8_t(length)});
+                const bool formHoldsIt = form == Form::twoBytes ||
+                                         (form == Form::oneByte && length <= 255) ||
+                                         (form == Form::shortest && length >= 1 && length <= 14);
+                if (formHoldsIt) stream.match(length, offset, form).literals({uint8_t(length)});
             }
             expectSameAsReference(stream.data(), {stream.decodedLength()},
                                   std::span(kEveryListening).first(1));
