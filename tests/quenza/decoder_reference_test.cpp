@@ -301,6 +301,7 @@ TEST(QuenzaDecoderAgainstReference, EveryMatchLength) {
                                          (form == Form::shortest && length >= 1 && length <= 14);
                 if (formHoldsIt) stream.match(length, offset, form).literals({uint8_t(length)});
             }
+            stream.literals(randomBytes(2048, 9));  // so that the fast loop takes the longest too
             expectSameAsReference(stream.data(), {stream.decodedLength()},
                                   std::span(kEveryListening).first(1));
         }
