@@ -1,7 +1,8 @@
 // Quenza next to zlib, LZ4, LZ4 HC and zstd on the same inputs: encode speed and output size
 // for the reference (exhaustive) and the shipped (hash-chain) Quenza encoders and the others,
-// decode speed for Quenza, LZ4 (of its default encoder's output) and memcpy. Prints one table,
-// and the speed ratios that have goals next to them.
+// decode speed for Quenza (the way this processor allows, and the portable way), LZ4 (of its
+// default encoder's output) and memcpy. Prints one table, and the speed ratios that have goals
+// next to them.
 //
 // Usage: build/bin/quenza_bench [MiB per corpus, default 4]
 #include <lz4.h>
@@ -140,7 +141,7 @@ struct Row {
 struct CorpusRun {
     std::vector<Cell> encodeCells;  // one per encoder
     Bytes quenza, reference, lz4;   // outputs that the decode rows read
-    Cell quenzaDecode, lz4Decode, copy;
+    Cell quenzaDecode, portableDecode, lz4Decode, copy;
 };
 
 CorpusRun runCorpus(const Corpus& corpus) {
@@ -161,9 +162,17 @@ CorpusRun runCorpus(const Corpus& corpus) {
         if (encoder.keep == Keep::lz4) run.lz4 = output;
     }
 
-    // The two decoders take turns, so that a machine that is busier at one moment than at
-    // another does not favour either.
+    // The decoders take turns, so that a machine that is busier at one moment than at
+    // another does not favour any. Quenza decodes the way this processor allows, and the
+    // portable way that every processor has.
     Bytes decoded(input.size());
+    const auto decodeQuenzaThrough = [&](lumbra::quenza::DecodePath path) {
+        if (lumbra::quenza::decode(std::as_bytes(std::span(run.quenza)),
+                                   std::as_writable_bytes(std::span(decoded)), kNoProgress,
+                                   path) != lumbra::quenza::Outcome::done) {
+            throw std::runtime_error("Quenza decoding failed");
+        }
+    };
     const auto quenzaDecode = [&] {
         if (lumbra::quenza::decode(std::as_bytes(std::span(run.quenza)),
                                    std::as_writable_bytes(std::span(decoded)),
@@ -171,21 +180,28 @@ CorpusRun runCorpus(const Corpus& corpus) {
             throw std::runtime_error("Quenza decoding failed");
         }
     };
+    const auto portableDecode = [&] { decodeQuenzaThrough(lumbra::quenza::DecodePath::portable); };
     const auto lz4Decode = [&] {
         LZ4_decompress_safe(reinterpret_cast<const char*>(run.lz4.data()),
                             reinterpret_cast<char*>(decoded.data()),
                             static_cast<int>(run.lz4.size()), static_cast<int>(decoded.size()));
     };
-    double quenzaSeconds = 1e30, lz4Seconds = 1e30;
+    double quenzaSeconds = 1e30, portableSeconds = 1e30, lz4Seconds = 1e30;
     for (int round = 0; round < kDecodeRounds; ++round) {
         quenzaSeconds = std::min(quenzaSeconds, bestSeconds(1, quenzaDecode));
+        portableSeconds = std::min(portableSeconds, bestSeconds(1, portableDecode));
         lz4Seconds = std::min(lz4Seconds, bestSeconds(1, lz4Decode));
     }
-    quenzaDecode();
-    if (decoded != input) throw std::runtime_error("Quenza decoding gave other bytes");
-    lz4Decode();
-    if (decoded != input) throw std::runtime_error("LZ4 decoding gave other bytes");
+    const auto expectInput = [&](const std::function<void()>& decode, const char* what) {
+        std::fill(decoded.begin(), decoded.end(), uint8_t{0});
+        decode();
+        if (decoded != input) throw std::runtime_error(std::string(what) + " gave other bytes");
+    };
+    expectInput(quenzaDecode, "Quenza decoding");
+    expectInput(portableDecode, "Quenza's portable decoding");
+    expectInput(lz4Decode, "LZ4 decoding");
     run.quenzaDecode = {megabytes / quenzaSeconds, -1};
+    run.portableDecode = {megabytes / portableSeconds, -1};
     run.lz4Decode = {megabytes / lz4Seconds, -1};
 
     const double copySeconds =
@@ -272,7 +288,7 @@ int main(int argc, char** argv) {
     const std::vector<Corpus> corpora = lumbra::bench::standardCorpora(mebibytes << 20);
 
     std::printf("Corpora, up to %zu MiB each. MB/s: 10^6 bytes of plain data per second of "
-                "processor time, best of up to 5 runs (of %d for decoding, Quenza and LZ4 taking "
+                "processor time, best of up to 5 runs (of %d for decoding, the decoders taking "
                 "turns). size: output in %% of the input.\n",
                 mebibytes, kDecodeRounds);
     for (const Corpus& corpus : corpora) {
@@ -286,6 +302,7 @@ int main(int argc, char** argv) {
         rows.push_back({std::string("encode: ") + encoder.name, {}});
     }
     rows.push_back({"decode: Quenza", {}});
+    rows.push_back({"decode: Quenza, portable path", {}});
     rows.push_back({"decode: LZ4", {}});
     rows.push_back({"decode: memcpy", {}});
 
@@ -296,8 +313,9 @@ int main(int argc, char** argv) {
             rows[i].cells.push_back(run.encodeCells[i]);
         }
         rows[run.encodeCells.size()].cells.push_back(run.quenzaDecode);
-        rows[run.encodeCells.size() + 1].cells.push_back(run.lz4Decode);
-        rows[run.encodeCells.size() + 2].cells.push_back(run.copy);
+        rows[run.encodeCells.size() + 1].cells.push_back(run.portableDecode);
+        rows[run.encodeCells.size() + 2].cells.push_back(run.lz4Decode);
+        rows[run.encodeCells.size() + 3].cells.push_back(run.copy);
         identical = identical && run.quenza == run.reference;
     }
     printTable(corpora, rows);

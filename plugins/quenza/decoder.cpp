@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "plugins/quenza/decode_output.h"
+#include "plugins/quenza/decode_paths.h"
 #include "plugins/quenza/item_reader.h"
 
 namespace lumbra::quenza {
@@ -13,79 +14,8 @@ namespace {
 
 constexpr uint64_t kNoReport = std::numeric_limits<uint64_t>::max();
 
-// The most bytes one group takes: its flag word and 32 matches of 4 bytes.
-constexpr uint32_t kLargestGroup = kFlagWordSize + kItemsPerGroup * 4;
-
-// Whole groups are decoded the fast way only when this many bytes follow the group's start,
-// so that no read needs a check and every literal run can be read 32 bytes wide.
-constexpr uint32_t kFastGroupData = kLargestGroup + 2 * DecodeOutput::kChunk;
-
-// A group's flag word with one bit set after its 32 items: however many items have been taken,
-// the leading zeros count the literals up to the next match or to the group's end, and the
-// group is done when that bit alone is left at the top.
-constexpr uint64_t kEndOfGroupMark = uint64_t{1} << 31;
-constexpr uint64_t kGroupDone = uint64_t{1} << 63;
-
-// Tokens from here on have their length in the bytes after them.
-constexpr uint32_t kLongLengthTokens = 14 << 4;
-
-// Decodes whole groups from the reader's position on while each lies inside the data with
-// room after it and ends before stop, the next report point. Each turn takes the literals up to
-// the next match, often none, and then that match, so that which kind of item comes next costs
-// no guess. An item that needs the checked way stops the loop there, and the reader goes on
-// from that item inside its group.
-void decodeWholeGroups(std::span<const std::byte> data, ItemReader& reader, uint64_t stop,
-                       DecodeOutput& output) {
-    // A local copy, which nothing else can reach, so that it can stay in registers.
-    DecodeOutput out = output;
-    const std::byte* const begin = data.data();
-    const std::byte* in = begin + reader.position();
-    const std::byte* const lastFastGroup =
-        data.size() > kFastGroupData ? begin + (data.size() - kFastGroupData) : begin;
-    while (in < lastFastGroup && stop >= uint64_t(in - begin) + kLargestGroup &&
-           out.offsetsAreInside()) {
-        uint64_t flags = uint64_t{loadLittleEndian32(in)} << 32 | kEndOfGroupMark;
-        in += kFlagWordSize;
-        for (;;) {
-            if (!out.readyForTurn()) break;
-            const auto run = static_cast<uint32_t>(__builtin_clzll(flags));  // flags is never 0
-            out.literalsInTurn(in, run);
-            in += run;
-            flags <<= run;
-            if (flags == kGroupDone) break;
-
-            const auto token = static_cast<uint32_t>(in[0]);
-            if (token < kLongLengthTokens) {
-                const uint32_t length = (token >> 4) + 1;
-                uint32_t offset = (token & 0x0F) + 1, tokenSize = 1;
-                if (offset > 10) {
-                    offset = (offset - 11) * 256 + static_cast<uint32_t>(in[1]);
-                    tokenSize = 2;
-                }
-                if (!out.shortMatchInTurn(length, offset)) break;
-                in += tokenSize;
-            } else {
-                uint32_t tokenSize = 0, length = 0, offset = 0;
-                readMatchAt<false>(in, 0, tokenSize, length, offset);
-                if (!out.matchInTurn(length, offset)) break;
-                in += tokenSize;
-            }
-            flags <<= 1;
-        }
-        if (flags != kGroupDone) {
-            // Items of this group are left: the end mark's place tells how many.
-            const auto itemsLeft = static_cast<uint32_t>(63 - std::countr_zero(flags));
-            reader.resumeInGroup(static_cast<uint32_t>(in - begin),
-                                 static_cast<uint32_t>(flags >> 32), itemsLeft);
-            break;
-        }
-        reader.skipToGroupAt(static_cast<uint32_t>(in - begin));
-    }
-    output = out;
-}
-
 Step decodeItems(ItemReader& reader, std::span<const std::byte> source, DecodeOutput& out,
-                 const plugin::Progress& progress) {
+                 const plugin::Progress& progress, WholeGroupsDecoder decodeWholeGroups) {
     const auto sourceLength = static_cast<uint32_t>(source.size());
     uint64_t nextReport = progress.enabled() ? 0 : kNoReport;
     for (;;) {
@@ -124,10 +54,19 @@ Result measureDecodedLength(std::span<const std::byte> source) {
 
 Outcome decode(std::span<const std::byte> source, std::span<std::byte> destination,
                const plugin::Progress& progress) {
+    const DecodePath path =
+        isAvailable(DecodePath::shuffled) ? DecodePath::shuffled : DecodePath::portable;
+    return decode(source, destination, progress, path);
+}
+
+Outcome decode(std::span<const std::byte> source, std::span<std::byte> destination,
+               const plugin::Progress& progress, DecodePath path) {
+    // Empty data stands for an empty result; the walk below would ask for a flag word.
+    if (source.empty()) return destination.empty() ? Outcome::done : Outcome::badData;
     ItemReader reader(source);
     DecodeOutput::SavedBytes saved;
     DecodeOutput out(destination, saved);
-    const Step step = decodeItems(reader, source, out, progress);
+    const Step step = decodeItems(reader, source, out, progress, wholeGroupsDecoderFor(path));
     out.putBackCallerBytes();
     if (step == Step::cancelled) return Outcome::cancelled;
     if (step == Step::bad) return Outcome::badData;

@@ -22,9 +22,20 @@ Result measureDecodedLength(std::span<const std::byte> source);
 // that would end one byte past E is cut to end at E. A match of offset 0 leaves the
 // destination bytes it covers as they were. Progress is reported over the read position:
 // at 0 and then at the first item start at or beyond each report point, one interval after
-// the last report. The final report (source length) is the caller's. On any failure the
-// destination may hold part of the output.
+// the last report. The final report (source length) is the caller's. Empty data decodes to an
+// empty destination, with no report. On any failure the destination may hold part of the
+// output; the bytes after it are the caller's, as they are at every report.
 Outcome decode(std::span<const std::byte> source, std::span<std::byte> destination,
                const plugin::Progress& progress);
+
+// The ways the decoder's fast loop can run, which give the same result. Every processor has
+// the portable one; an x86 processor with SSSE3, LZCNT and BMI2 also the shuffled one, which
+// decode() takes there.
+enum class DecodePath { portable, shuffled };
+bool isAvailable(DecodePath path);
+
+// decode() through the given path, which must be available.
+Outcome decode(std::span<const std::byte> source, std::span<std::byte> destination,
+               const plugin::Progress& progress, DecodePath path);
 
 }  // namespace lumbra::quenza

@@ -184,8 +184,10 @@ TEST_F(QuenzaPlugin, DecodesWithTheExactLengthAndAFinalReport) {
               0) << "a stop at the final report fails although the output is complete";
     EXPECT_EQ(last.reports, progress.reports);
 
-    length = static_cast<uint32_t>(source.size() + 1);
-    EXPECT_EQ(call.decode(1, data.data(), size, out.data(), &length, nullptr, 0), 0);
+    // The destination has room for the length claimed, as the interface asks.
+    Bytes roomForOneMore(source.size() + 1);
+    length = static_cast<uint32_t>(roomForOneMore.size());
+    EXPECT_EQ(call.decode(1, data.data(), size, roomForOneMore.data(), &length, nullptr, 0), 0);
     EXPECT_EQ(length, source.size() + 1) << "a failed decode leaves the cell";
 }
 

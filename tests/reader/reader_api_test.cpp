@@ -386,5 +386,17 @@ TEST(ReaderBoundsTest, QuenzaDataThatDoesNotDecodeToItsRecordedSize) {
     EXPECT_EQ(lumbra_reader_verify(reader.get()), LUMBRA_READER_E_BAD_DATA);
 }
 
+// What brimforge stores for an empty file of type Quenza: no bytes, which decode to none.
+TEST(ReaderBoundsTest, AnEmptyQuenzaEntryReadsAsNoBytes) {
+    TempDir dir;
+    const Bytes bytes = packArchive(dir / "q.pak", {quenzaEntry("empty", {}, 0)});
+    LumbraReader* opened = nullptr;
+    ASSERT_EQ(lumbra_reader_open_memory(bytes.data(), bytes.size(), &opened), LUMBRA_READER_OK);
+    const Reader reader(opened);
+    std::array<uint8_t, 1> buffer{};
+    EXPECT_EQ(lumbra_reader_read(reader.get(), 0, buffer.data(), buffer.size()), LUMBRA_READER_OK);
+    EXPECT_EQ(lumbra_reader_verify(reader.get()), LUMBRA_READER_OK);
+}
+
 }  // namespace
 }  // namespace lumbra::test

@@ -1,5 +1,6 @@
-// Arbitrary bytes as Quenza data: the decoded-length walk and the decoder must agree with the
-// byte-by-byte reference on the outcome, the count, every destination byte (also on failure)
+// Arbitrary bytes as Quenza data: the decoded-length walk and every path of the decoder must
+// agree with the byte-by-byte reference on the outcome, the count, every destination byte
+// (also on failure, after a cancel, and where a match of offset 0 keeps the caller's bytes)
 // and the progress reports, and never touch memory outside the source and the destination.
 //
 // Input: one byte of mode, two bytes of expected length, then the data.
@@ -10,16 +11,47 @@
 #include <span>
 #include <vector>
 
-#include "fuzz/plugins/quenza/quenza_reference_decoder.h"
 #include "plugins/quenza/decoder.h"
+#include "plugins/quenza/reference_decoder.h"
 
 namespace {
 
-std::vector<uint32_t> reports;
+using lumbra::quenza::DecodePath;
+using lumbra::quenza::Outcome;
 
-int32_t LUMBRA_CALL record(uintptr_t, uint32_t position, uint32_t) {
-    reports.push_back(position);
-    return 1;
+struct Listener {
+    std::vector<uint32_t> reports;
+    size_t stopAt;  // the report that answers 0; SIZE_MAX: none
+
+    static int32_t LUMBRA_CALL callback(uintptr_t data, uint32_t position, uint32_t) {
+        auto* self = reinterpret_cast<Listener*>(data);
+        self->reports.push_back(position);
+        return self->reports.size() - 1 == self->stopAt ? 0 : 1;
+    }
+};
+
+struct Run {
+    Outcome outcome;
+    std::vector<uint8_t> destination;
+    std::vector<uint32_t> reports;
+};
+
+// The destination holds a pattern that no decoded byte repeats everywhere, so that a byte
+// that should have been kept and was not shows.
+template <class Decode>
+Run run(Decode decode, std::span<const std::byte> source, size_t expected, uint8_t mode) {
+    // Exactly the expected size, so that any write past it is caught.
+    const auto destination = std::make_unique<uint8_t[]>(expected);
+    for (size_t i = 0; i < expected; ++i) destination[i] = uint8_t(i * 7 + mode);
+    Listener listener{{}, (mode & 0x18) == 0x08 ? 0 : (mode & 0x18) == 0x10 ? 1 : SIZE_MAX};
+    const bool withProgress = (mode & 1) != 0;
+    const Outcome outcome = decode(
+        source, std::as_writable_bytes(std::span(destination.get(), expected)),
+        withProgress ? lumbra::plugin::Progress(&Listener::callback,
+                                                reinterpret_cast<uintptr_t>(&listener))
+                     : lumbra::plugin::Progress(nullptr, 0));
+    return {outcome, std::vector<uint8_t>(destination.get(), destination.get() + expected),
+            listener.reports};
 }
 
 }  // namespace
@@ -33,34 +65,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     std::memcpy(data.get(), input + 3, dataSize);
     const auto source = std::as_bytes(std::span(data.get(), dataSize));
 
-    uint64_t referenceCount = 0;
-    const bool walks = lumbra::fuzz::referenceRead(data.get(), dataSize, false, nullptr, 0,
-                                                   referenceCount)
-                           .ok;
+    const lumbra::quenza::Result walk = lumbra::quenza::reference::measureDecodedLength(source);
     const lumbra::quenza::Result length = lumbra::quenza::measureDecodedLength(source);
-    if (length.ok() != walks || length.length != referenceCount) std::abort();
+    if (length.outcome != walk.outcome || length.length != walk.length) std::abort();
 
     // The expected length: the walk's count (valid data decodes), one less (the shortening of
     // a last match), or the two bytes given.
     size_t expected = size_t(input[1]) | size_t(input[2]) << 8;
-    if (walks && (mode & 6) == 2) expected = referenceCount;
-    if (walks && (mode & 6) == 4 && referenceCount > 0) expected = referenceCount - 1;
+    if (walk.ok() && (mode & 6) == 2) expected = walk.length;
+    if (walk.ok() && (mode & 6) == 4 && walk.length > 0) expected = walk.length - 1;
     if (expected > (1u << 20)) return 0;
 
-    const auto actual = std::make_unique<uint8_t[]>(expected);
-    std::vector<uint8_t> reference(expected);
-    for (size_t i = 0; i < expected; ++i) actual[i] = reference[i] = uint8_t(i * 7 + mode);
-    const bool withProgress = (mode & 1) != 0;
-    reports.clear();
-    const lumbra::quenza::Outcome outcome = lumbra::quenza::decode(
-        source, std::as_writable_bytes(std::span(actual.get(), expected)),
-        withProgress ? lumbra::plugin::Progress(&record, 0) : lumbra::plugin::Progress(nullptr, 0));
-    const lumbra::fuzz::ReferenceDecode oracle =
-        lumbra::fuzz::referenceRead(data.get(), dataSize, true, reference.data(), expected,
-                                    referenceCount);
-
-    if ((outcome == lumbra::quenza::Outcome::done) != oracle.ok) std::abort();
-    if (std::memcmp(actual.get(), reference.data(), expected) != 0) std::abort();
-    if (withProgress && reports != oracle.reports) std::abort();
+    const Run oracle = run(lumbra::quenza::reference::decode, source, expected, mode);
+    for (const DecodePath path : {DecodePath::portable, DecodePath::shuffled}) {
+        if (!lumbra::quenza::isAvailable(path)) continue;
+        const Run actual = run(
+            [path](auto from, auto to, const auto& progress) {
+                return lumbra::quenza::decode(from, to, progress, path);
+            },
+            source, expected, mode);
+        if (actual.outcome != oracle.outcome || actual.destination != oracle.destination ||
+            actual.reports != oracle.reports) {
+            std::abort();
+        }
+    }
     return 0;
 }

@@ -1,0 +1,179 @@
+// The decoder's fast loop: whole groups far from the ends of the data and of the output, with
+// wide copies and no checks per item. Built once per processor feature set (decode_paths.cpp),
+// each from the same template, so that the ways differ only in the Machine they are given:
+//   static uint32_t leadingZeros(uint64_t word);  // word is never 0
+//   static void copyShortMatch(std::byte* at, size_t offset, size_t length);
+//     // length 1 to 14, offset 1 or more; may store up to 16 bytes from at
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "plugins/quenza/byte_copy.h"
+#include "plugins/quenza/decode_output.h"
+#include "plugins/quenza/item_reader.h"
+#include "plugins/quenza/quenza_format.h"
+
+namespace lumbra::quenza::groups {
+
+// The most bytes one group takes: its flag word and 32 matches of 4 bytes.
+inline constexpr uint32_t kLargestGroup = kFlagWordSize + kItemsPerGroup * 4;
+
+// Whole groups are decoded the fast way only when this many bytes follow the group's start,
+// so that no read needs a check and every literal run can be read 32 bytes wide.
+inline constexpr uint32_t kFastGroupData = kLargestGroup + DecodeOutput::kWide;
+
+// A group's flag word with one bit set after its 32 items: however many items have been taken,
+// the leading zeros count the literals up to the next match or to the group's end, and the
+// group is done when that bit alone is left at the top.
+inline constexpr uint64_t kEndOfGroupMark = uint64_t{1} << 31;
+inline constexpr uint64_t kGroupDone = uint64_t{1} << 63;
+
+// Tokens from here on have their length in the bytes after them.
+inline constexpr uint32_t kLongLengthTokens = 14 << 4;
+inline constexpr uint32_t kTwoLengthBytesTokens = 15 << 4;
+// Offset codes from here on have an offset byte.
+inline constexpr uint32_t kFarOffsetCodes = 10;
+
+inline constexpr uint32_t kChunk = DecodeOutput::kChunk;
+
+// What a token below kLongLengthTokens says, so that the hot loop needs no arithmetic on it:
+// its length, and its offset (a near offset, 1 to 10) or what the offset byte adds to:
+// (code - 10) * 256. Whether there is an offset byte the loop asks of the token itself, which
+// it has a few cycles before the table's answer.
+struct ShortTokenShapes {
+    static constexpr uint32_t kLengthMask = 0xFF;
+    static constexpr uint32_t kOffsetShift = 8;
+    uint32_t of[kLongLengthTokens];
+    constexpr ShortTokenShapes() : of{} {
+        for (uint32_t token = 0; token < kLongLengthTokens; ++token) {
+            const uint32_t length = (token >> 4) + 1, offsetCode = token & 0x0F;
+            const uint32_t offset = offsetCode < kFarOffsetCodes
+                                        ? offsetCode + 1
+                                        : (offsetCode - kFarOffsetCodes) * 256;
+            of[token] = length | offset << kOffsetShift;
+        }
+    }
+};
+inline constexpr ShortTokenShapes kShortTokenShapes{};
+
+// What a long match took: its bytes in the data and its length, or a size of 0 for a match
+// that needs the checked way.
+struct LongMatchStep {
+    uint32_t tokenSize;
+    uint32_t length;
+};
+
+// A match with length bytes at in, for the output at `at`: up to two chunks where the offset
+// allows it, else an exact copy where it fits with a group's reach after it, for which the
+// caller's bytes are then saved. Nothing is written for a match that needs the checked way
+// (offset 0, or too near the end of the output).
+[[gnu::noinline]] inline LongMatchStep longMatch(const std::byte* in, std::byte* at,
+                                                 DecodeOutput& out) {
+    uint32_t tokenSize = 0, length = 0, offset = 0;
+    readMatchAt<false>(in, 0, tokenSize, length, offset);
+    if (length <= 2 * kChunk && offset >= kChunk) {
+        copyChunk<kChunk>(at, at - offset);
+        copyChunk<kChunk>(at + kChunk, at + kChunk - offset);
+    } else {
+        out.advanceTo(at);
+        if (offset == 0 || uint64_t{length} + DecodeOutput::kGroupReach > out.room()) {
+            return {0, 0};
+        }
+        copyMatch(at, offset, length);
+        out.advanceTo(at + length);
+        out.readyForGroup();  // true: a group's reach is left after the match
+    }
+    return {tokenSize, length};
+}
+
+// Decodes whole groups from the reader's position on while each lies inside the data with
+// room after it and ends before stop, the next report point. Each turn takes the literals up to
+// the next match, often none, and then that match, so that which kind of item comes next costs
+// no guess. An item that needs the checked way stops the loop there, and the reader goes on
+// from that item inside its group.
+template <class Machine>
+[[gnu::always_inline]] inline void decodeWholeGroups(std::span<const std::byte> data,
+                                                     ItemReader& reader, uint64_t stop,
+                                                     DecodeOutput& output) {
+    // Offsets are not checked here, and a group starts only where it and the 32 bytes that its
+    // last literals may read lie inside the data and before the next report point.
+    if (output.written() < kMaxOffset || data.size() <= kFastGroupData || stop < kLargestGroup) {
+        return;
+    }
+    // A local copy, which nothing else can reach, so that it can stay in registers.
+    DecodeOutput out = output;
+    const std::byte* const begin = data.data();
+    const std::byte* in = begin + reader.position();
+    const std::byte* const lastGroupStart =
+        begin + std::min<uint64_t>(data.size() - kFastGroupData - 1, stop - kLargestGroup);
+    std::byte* at = out.cursor();
+    const auto readyForGroup = [&] {
+        if (out.reachIsSaved(at)) return true;
+        out.advanceTo(at);
+        return out.readyForGroup();
+    };
+    uint64_t flags = kGroupDone;
+    while (flags == kGroupDone && in <= lastGroupStart && readyForGroup()) {
+        flags = uint64_t{loadLittleEndian32(in)} << 32 | kEndOfGroupMark;
+        in += kFlagWordSize;
+        for (;;) {
+            const uint32_t run = Machine::leadingZeros(flags);
+            copyChunk<kChunk>(at, in);
+            copyChunk<kChunk>(at + kChunk, in + kChunk);
+            at += run;
+            in += run;
+            flags <<= run;
+            if (flags == kGroupDone) [[unlikely]] break;
+
+            const auto token = static_cast<uint32_t>(in[0]);
+            if (token >= kLongLengthTokens) [[unlikely]] {
+                // Mostly a length byte of up to 32 and an offset byte: two chunks.
+                const uint32_t length = static_cast<uint32_t>(in[1]);
+                const uint32_t offset = ((token & 0x0F) - kFarOffsetCodes) * 256 +
+                                        static_cast<uint32_t>(in[2]);
+                if (token < kTwoLengthBytesTokens && (token & 0x0F) >= kFarOffsetCodes &&
+                    length <= 2 * kChunk && offset >= kChunk) {
+                    copyChunk<kChunk>(at, at - offset);
+                    copyChunk<kChunk>(at + kChunk, at + kChunk - offset);
+                    in += 3;
+                    at += length;
+                } else {
+                    const LongMatchStep step = longMatch(in, at, out);
+                    if (step.tokenSize == 0) break;
+                    in += step.tokenSize;
+                    at += step.length;
+                }
+            } else {
+                // The common match: a length of 1 to 14, mostly with an offset byte.
+                const uint32_t shape = kShortTokenShapes.of[token];
+                size_t offset = shape >> ShortTokenShapes::kOffsetShift;
+                if ((token & 0x0F) >= kFarOffsetCodes) [[likely]] {
+                    offset += static_cast<uint32_t>(in[1]);
+                    if (offset == 0) [[unlikely]] break;
+                    in += 2;
+                } else {
+                    in += 1;
+                }
+                const size_t length = shape & ShortTokenShapes::kLengthMask;
+                Machine::copyShortMatch(at, offset, length);
+                at += length;
+            }
+            flags <<= 1;
+        }
+    }
+    out.advanceTo(at);
+    if (flags == kGroupDone) {
+        reader.skipToGroupAt(static_cast<uint32_t>(in - begin));
+    } else {
+        // Items of this group are left: the end mark's place tells how many.
+        const auto itemsLeft = static_cast<uint32_t>(63 - std::countr_zero(flags));
+        reader.resumeInGroup(static_cast<uint32_t>(in - begin),
+                             static_cast<uint32_t>(flags >> 32), itemsLeft);
+    }
+    output = out;
+}
+
+}  // namespace lumbra::quenza::groups
