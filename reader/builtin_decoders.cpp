@@ -34,9 +34,6 @@ int decodeNot(void*, int32_t, const void* stored, size_t storedSize, void* decod
 
 int decodeQuenza(void*, int32_t, const void* stored, size_t storedSize, void* decoded,
                  size_t decodedSize) {
-    // No data is the Quenza form of no bytes, which the codec's decoder, made for data that
-    // holds at least one group, does not take; the plug-ins answer it before they call it.
-    if (storedSize == 0) return decodedSize == 0 ? kDecoded : kNotDecoded;
     const quenza::Outcome outcome =
         quenza::decode({static_cast<const std::byte*>(stored), storedSize},
                        {static_cast<std::byte*>(decoded), decodedSize}, plugin::Progress(nullptr, 0));
