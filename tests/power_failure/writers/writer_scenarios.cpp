@@ -68,8 +68,10 @@ void writeBrimforgeInputs(const fs::path& inputs, const std::vector<Entry>& entr
                                                   "\nMaxFileCount=" + std::to_string(entries.size()) + "\n");
 }
 
+// The save syncs the new archive before its rename and the folder after it, so an archive
+// written with exit 0 survives a power failure.
 Promise archivePromise(const std::string& target) {
-    return {Promise::Kind::replacesArchive, target, {kTemporaries}, false};
+    return {Promise::Kind::replacesArchive, target, {kTemporaries}, true};
 }
 
 Promise extractPromise(bool synced) {
