@@ -19,7 +19,11 @@ namespace lumbra::platform {
 class ReplacingFile {
 public:
     // nullopt when the temporary file cannot be created (or the file system cannot name it).
-    static std::optional<ReplacingFile> create(std::u16string_view targetPath);
+    // temporaryFolder, when given, holds the temporary file instead of the target's folder,
+    // under the target's file name and the suffix: a folder on the target's file system, so
+    // that the rename stays one atomic step.
+    static std::optional<ReplacingFile> create(std::u16string_view targetPath,
+                                               std::u16string_view temporaryFolder = {});
 
     ReplacingFile(ReplacingFile&& other) noexcept;
     ReplacingFile& operator=(ReplacingFile&&) = delete;
@@ -92,6 +96,14 @@ enum class KeepingCommitStep { renameWithoutReplacing, link, unlinkTemporary };
 // non-zero errno value makes the step fail with it, untaken, as on a file system that lacks or
 // fails it; 0 lets the system take it. An empty function ends the standing in.
 void failKeepingCommitStepsForTests(std::function<int(KeepingCommitStep)> errorOf);
+
+// The temporary file's name for a target: the target's own beside it, or its file name in
+// temporaryFolder; then the suffix.
+std::u16string temporaryFileStem(std::u16string_view targetPath, std::u16string_view temporaryFolder);
+
+// Whether a file name ends as temporaryFileSuffix() ends names, so that what a killed writer
+// left can be told from everything else.
+bool hasTemporaryFileSuffix(std::u16string_view fileName);
 
 // The suffix that makes a temporary file's name beside its target: different for every call
 // in this process and, by a random part, from other processes' (creation still refuses an

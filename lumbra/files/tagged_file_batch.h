@@ -21,8 +21,9 @@ public:
         EntryFileWrite outcome;
     };
 
-    TaggedFileBatch(std::u16string folder, bool replaceExisting, EntryFileBatch::Sync sync)
-        : batch_(std::move(folder), replaceExisting, sync) {}
+    TaggedFileBatch(std::u16string folder, bool replaceExisting, EntryFileBatch::Sync sync,
+                    std::u16string temporaryFolder = {})
+        : batch_(std::move(folder), replaceExisting, sync, std::move(temporaryFolder)) {}
 
     void add(Tag tag, const std::u16string& path, std::span<const std::byte> bytes,
              std::optional<uint64_t> lastWriteTime) {

@@ -21,7 +21,8 @@ std::span<const std::byte> asBytes(std::string_view text) {
 using archive::ArchiveEntry;
 
 Unpacking::Unpacking(const UnpackRequest& request, OpenedArchive& archive,
-                     const PluginSession& plugins, std::u16string folder, std::ostream& err)
+                     const PluginSession& plugins, std::u16string folder,
+                     std::u16string stagingFolder, std::ostream& err)
     : request_(request),
       archive_(archive),
       encodePairs_(plugins.allEncodePairs()),
@@ -29,7 +30,13 @@ Unpacking::Unpacking(const UnpackRequest& request, OpenedArchive& archive,
       progress_(err, ProgressBar::wanted(archive.source.size())),
       report_(archive.name, err, progress_),
       files_(folder_, request.force,
-             request.sync ? EntryFileBatch::Sync::beforeNaming : EntryFileBatch::Sync::none) {}
+             request.sync ? EntryFileBatch::Sync::beforeNaming : EntryFileBatch::Sync::none,
+             std::move(stagingFolder)) {}
+
+bool Unpacking::stopping() {
+    if (stoppedBy_ == 0) stoppedBy_ = request_.stopSignal();
+    return stoppedBy_ != 0;
+}
 
 void Unpacking::run() {
     uint64_t total = 0;
@@ -37,12 +44,19 @@ void Unpacking::run() {
     progress_.start("unpacking " + archive_.name, total);
     uint64_t done = 0;
     for (const auto& entry : archive_.index.entries) {
+        // The files of the batch under way wait under temporary names, which the batch removes.
+        if (stopping()) break;
         unpack(entry);
         progress_.update(done += entry.storedSize);
         if (files_.full()) nameWrittenFiles();
     }
+    if (stopping()) {
+        progress_.clear();
+        return;
+    }
     nameWrittenFiles();
     progress_.clear();
+    if (stopping()) return;
     checkHeader();
     writeRebuildFiles();
     nameWrittenFiles();
@@ -72,7 +86,7 @@ void Unpacking::unpack(const ArchiveEntry& entry) {
         case Restoration::noReproducingLevel: {
             // Kept as they are, so that the rebuild is still exact; the contents go beside.
             const std::u16string side = names_.beside(entry, file.fileName, kDecodedSuffix);
-            write(entry, side, restored.decoded, TimeCheck::none);
+            write(entry, side, restored.decoded, TimeCheck::none, FileRole::beside);
             if (restored.how == Restoration::noEncoder) {
                 report_.problem(entry, "no loaded plug-in encodes type " + type +
                                            ", and the packing tool takes no entry of such a type");
@@ -93,13 +107,16 @@ void Unpacking::unpack(const ArchiveEntry& entry) {
 
 // The file gets its name, or its failure is said, when the batch is committed.
 void Unpacking::write(const ArchiveEntry& entry, const std::u16string& fileName,
-                      std::span<const std::byte> bytes, TimeCheck check) {
+                      std::span<const std::byte> bytes, TimeCheck check, FileRole role) {
     const std::u16string path = folder_ + fileName;
-    files_.add({&entry, path, check}, path, bytes, entry.lastWriteTime);
+    files_.add({&entry, path, check, role}, path, bytes, entry.lastWriteTime);
 }
 
 void Unpacking::nameWrittenFiles() {
     for (const auto& [file, outcome] : files_.commit()) {
+        const bool named = outcome == EntryFileWrite::written || outcome == EntryFileWrite::timeNotSet ||
+                           outcome == EntryFileWrite::temporaryLeft;
+        if (named && file.role == FileRole::entrys) ++unpacked_;
         if (outcome == EntryFileWrite::targetExists || outcome == EntryFileWrite::failed ||
             outcome == EntryFileWrite::nameNotDurable) {
             report_.failure(outcome, file.path);
@@ -150,7 +167,7 @@ std::string Unpacking::absolutePluginDirectory() const {
 // tool reads them, it does not pack them.
 void Unpacking::writeText(const char16_t* fileName, const std::string& text) {
     const std::u16string path = folder_ + fileName;
-    files_.add({nullptr, path, TimeCheck::none}, path, asBytes(text), std::nullopt);
+    files_.add({nullptr, path, TimeCheck::none, FileRole::rebuild}, path, asBytes(text), std::nullopt);
 }
 
 }  // namespace lumbra::cli
