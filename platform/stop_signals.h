@@ -10,8 +10,9 @@ namespace lumbra::platform {
 // console closing or the session ending) no longer end the program: the first of them is
 // noted, and stopSignal() says which it was, for the writer to stop at its next entry. The
 // handler does nothing else, so that it is safe whatever the program was doing; a second
-// signal changes nothing, so that the tidying up after the first is not cut short. The
-// handling that was there before comes back when it ends. One at a time in a process.
+// signal changes nothing, so that the tidying up after the first is not cut short. A signal
+// that the program was started with ignored (nohup, a shell's background job) stays ignored.
+// The handling that was there before comes back when it ends. One at a time in a process.
 class StopSignalWatch {
 public:
     StopSignalWatch();
