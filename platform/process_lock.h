@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/native_file.h"
+
 namespace lumbra::platform {
 
 struct TakenLock;
@@ -37,14 +39,6 @@ public:
     bool removeFile();
 
 private:
-    // A file descriptor or a Windows file handle; kNoFile (-1 on both) when let go.
-    using NativeFile = std::intptr_t;
-    static constexpr NativeFile kNoFile = -1;
-#if defined(_WIN32)
-    using NativePath = std::wstring;
-#else
-    using NativePath = std::string;
-#endif
     ProcessLock(NativeFile file, NativePath path) : file_(file), path_(std::move(path)) {}
     void release();
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/native_file.h"
+
 namespace lumbra::platform {
 
 class ReplacingFile {
@@ -71,16 +73,6 @@ public:
     Commit commit(ExistingTarget existing);
 
 private:
-    // A file descriptor or a Windows file handle; kNoFile (-1 on both) when closed.
-    using NativeFile = std::intptr_t;
-    static constexpr NativeFile kNoFile = -1;
-    // A path as the system's file calls take it: UTF-16 on Windows, the bytes elsewhere.
-#if defined(_WIN32)
-    using NativePath = std::wstring;
-#else
-    using NativePath = std::string;
-#endif
-
     ReplacingFile(NativeFile file, NativePath target, NativePath temporary);
     void discard();
 

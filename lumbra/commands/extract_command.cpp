@@ -74,7 +74,7 @@ public:
             // The files that wait for their names are temporaries like any other: they go with
             // the batch. What was said of the entries before them still holds.
             stoppedBy_ = stopped.signal;
-            sayFaultsOfHandled();
+            reportWhatStopping();
             progress_.clear();
             return worse(result_, stoppedBySignal(stopped.signal));
         }
@@ -148,11 +148,25 @@ private:
         handled_.clear();
     }
 
-    void sayFaultsOfHandled() {
+    // What a stop leaves is said as a commit would say it, but of the files named already
+    // only: those of the batch, then those the decoding threads named before they were handed
+    // over (without syncs a file gets its name as it is written).
+    void reportWhatStopping() {
+        const std::vector<std::optional<EntryFileWrite>> outcomes = batch_.abandon();
+        auto outcome = outcomes.begin();
         for (const Handled& handled : handled_) {
-            if (!handled.fault.empty()) refuse(*handled.entry, kExitFaults, handled.fault);
+            if (!handled.fault.empty()) {
+                refuse(*handled.entry, kExitFaults, handled.fault);
+            } else if (const std::optional<EntryFileWrite> named = *outcome++) {
+                report(*handled.entry, *named);
+            }
         }
         handled_.clear();
+        for (const ArchiveEntry& entry : archive_.index.entries) {
+            std::optional<StagedEntryFile>& staged = staged_[entry.index];
+            if (staged && staged->outcome) report(entry, *staged->outcome);
+            staged.reset();
+        }
     }
 
     void report(const ArchiveEntry& entry, EntryFileWrite outcome) {

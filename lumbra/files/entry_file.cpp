@@ -140,4 +140,13 @@ std::vector<EntryFileWrite> EntryFileBatch::commit() {
     return outcomes;
 }
 
+std::vector<std::optional<EntryFileWrite>> EntryFileBatch::abandon() {
+    std::vector<std::optional<EntryFileWrite>> outcomes;
+    outcomes.reserve(pending_.size());
+    for (const StagedEntryFile& file : pending_) outcomes.push_back(file.outcome);
+    pending_.clear();  // removes the temporaries
+    pendingBytes_ = 0;
+    return outcomes;
+}
+
 }  // namespace lumbra::cli

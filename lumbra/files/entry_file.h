@@ -87,6 +87,11 @@ public:
     // names durable and starts a new batch. The outcomes in the order of add().
     std::vector<EntryFileWrite> commit();
 
+    // Ends the batch without naming anything more, as a run that stops does: in the order of
+    // add(), the outcome of each file that got its name (or was refused) already, and nullopt
+    // for each that waited for its name, whose temporary file is removed.
+    std::vector<std::optional<EntryFileWrite>> abandon();
+
 private:
     std::u16string folder_;
     std::u16string temporaryFolder_;

@@ -44,6 +44,17 @@ public:
         return named;
     }
 
+    // EntryFileBatch::abandon, each outcome (none for a file that waited for its name) beside
+    // the tag of its file, in the order added.
+    std::vector<std::pair<Tag, std::optional<EntryFileWrite>>> abandon() {
+        const auto outcomes = batch_.abandon();
+        std::vector<std::pair<Tag, std::optional<EntryFileWrite>>> left;
+        left.reserve(outcomes.size());
+        for (size_t i = 0; i < outcomes.size(); ++i) left.emplace_back(std::move(tags_[i]), outcomes[i]);
+        tags_.clear();
+        return left;
+    }
+
 private:
     EntryFileBatch batch_;
     std::vector<Tag> tags_;

@@ -12,6 +12,12 @@
 namespace lumbra::cli {
 namespace {
 
+// Whether the file is under its name.
+bool named(EntryFileWrite outcome) {
+    return outcome == EntryFileWrite::written || outcome == EntryFileWrite::timeNotSet ||
+           outcome == EntryFileWrite::temporaryLeft || outcome == EntryFileWrite::nameNotDurable;
+}
+
 std::span<const std::byte> asBytes(std::string_view text) {
     return std::as_bytes(std::span(text.data(), text.size()));
 }
@@ -51,6 +57,10 @@ void Unpacking::run() {
         if (files_.full()) nameWrittenFiles();
     }
     if (stopping()) {
+        // Without syncs the files are named as they are written: those count.
+        for (const auto& [file, outcome] : files_.abandon()) {
+            if (outcome && file.role == FileRole::entrys && named(*outcome)) ++unpacked_;
+        }
         progress_.clear();
         return;
     }
@@ -114,9 +124,7 @@ void Unpacking::write(const ArchiveEntry& entry, const std::u16string& fileName,
 
 void Unpacking::nameWrittenFiles() {
     for (const auto& [file, outcome] : files_.commit()) {
-        const bool named = outcome == EntryFileWrite::written || outcome == EntryFileWrite::timeNotSet ||
-                           outcome == EntryFileWrite::temporaryLeft;
-        if (named && file.role == FileRole::entrys) ++unpacked_;
+        if (named(outcome) && file.role == FileRole::entrys) ++unpacked_;
         if (outcome == EntryFileWrite::targetExists || outcome == EntryFileWrite::failed ||
             outcome == EntryFileWrite::nameNotDurable) {
             report_.failure(outcome, file.path);

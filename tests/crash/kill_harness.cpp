@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <random>
 #include <string>
@@ -143,6 +144,7 @@ struct Tally {
     uint64_t finished = 0;  // ended before the kill came
     uint64_t violations = 0;
     double seconds = 0;
+    std::map<std::string, uint64_t> left;  // what the kills left, by kind, and how often
 };
 
 std::mutex printing;
@@ -171,12 +173,13 @@ Tally killPoints(const Options& options, const Fixture& fixture, const Writer& w
             const microseconds delay = options.delayMicroseconds ? microseconds(*options.delayMicroseconds)
                                                                  : delayOf(options.seed, writerIndex, k, runTime);
             const ChildEnd ended = runAndSignal(writer.prepare(fixture, point), {SIGKILL, delay, std::nullopt, {}});
-            const std::vector<std::string> violations = writer.check(fixture, point);
-            if (!violations.empty()) report(options, writer, k, delay, runTime, violations);
+            const Writer::Verdict verdict = writer.check(fixture, point);
+            if (!verdict.violations.empty()) report(options, writer, k, delay, runTime, verdict.violations);
             const std::lock_guard lock(tallying);
             ++tally.points;
             ++(ended.signalled ? tally.killed : tally.finished);
-            tally.violations += violations.empty() ? 0 : 1;
+            tally.violations += verdict.violations.empty() ? 0 : 1;
+            ++tally.left[verdict.left];
         }
     };
     const auto started = std::chrono::steady_clock::now();
@@ -256,7 +259,8 @@ int run(const Options& options) {
     }
     uint64_t failures = 0;
     if (!options.signals) {
-        std::printf("%-16s %8s %8s %9s %10s %10s %8s\n", "writer", "points", "killed", "finished", "violations", "run (ms)", "time (s)");
+        std::printf("%-16s %8s %8s %9s %10s %10s %8s  %s\n", "writer", "points", "killed", "finished", "violations",
+                    "run (ms)", "time (s)", "what the kills left");
     }
     for (size_t index = 0; index < writers.size(); ++index) {
         Writer& writer = writers[index];
@@ -267,10 +271,12 @@ int run(const Options& options) {
             failures += signalTests(fixture, writer, runTime, folder / "signals");
         } else {
             const Tally tally = killPoints(options, fixture, writer, index, runTime, folder);
-            std::printf("%-16s %8llu %8llu %9llu %10llu %10.1f %8.1f\n", writer.name().c_str(),
+            std::string left;
+            for (const auto& [what, count] : tally.left) left += (left.empty() ? "" : ", ") + what + " " + std::to_string(count);
+            std::printf("%-16s %8llu %8llu %9llu %10llu %10.1f %8.1f  %s\n", writer.name().c_str(),
                         static_cast<unsigned long long>(tally.points), static_cast<unsigned long long>(tally.killed),
                         static_cast<unsigned long long>(tally.finished), static_cast<unsigned long long>(tally.violations),
-                        static_cast<double>(runTime.count()) / 1000.0, tally.seconds);
+                        static_cast<double>(runTime.count()) / 1000.0, tally.seconds, left.c_str());
             std::fflush(stdout);
             failures += tally.violations;
         }

@@ -141,16 +141,17 @@ void Writer::recordReference(const fs::path& point) {
     }
 }
 
-std::vector<std::string> Writer::check(const Fixture& fixture, const fs::path& point) const {
+Writer::Verdict Writer::check(const Fixture& fixture, const fs::path& point) const {
     return kind_ == Kind::archive ? checkArchive(fixture, point, false) : checkFolder(point, false);
 }
 
 std::vector<std::string> Writer::checkStopped(const Fixture& fixture, const fs::path& point) const {
-    return kind_ == Kind::archive ? checkArchive(fixture, point, true) : checkFolder(point, true);
+    return (kind_ == Kind::archive ? checkArchive(fixture, point, true) : checkFolder(point, true)).violations;
 }
 
-std::vector<std::string> Writer::checkArchive(const Fixture& fixture, const fs::path& point, bool stopped) const {
-    std::vector<std::string> violations;
+Writer::Verdict Writer::checkArchive(const Fixture& fixture, const fs::path& point, bool stopped) const {
+    Verdict verdict;
+    std::vector<std::string>& violations = verdict.violations;
     const fs::path target = targetOf(kind_, point);
     const std::string old = readAll(fixture.baseArchive);
     const auto others = [&] {
@@ -168,28 +169,35 @@ std::vector<std::string> Writer::checkArchive(const Fixture& fixture, const fs::
             violations.push_back("beside the archive: " + name);
         }
     }
+    const std::string beside = left.empty() ? "" : " + temporary";
     if (!fs::exists(target)) {
+        verdict.left = "no archive" + beside;
         violations.push_back("the archive is gone");
-        return violations;
+        return verdict;
     }
     const std::string now = readAll(target);
-    if (now == referenceArchive_) return violations;
+    verdict.left = (now == referenceArchive_ ? "new" : now == old ? "old" : "other") + beside;
+    if (now == referenceArchive_) return verdict;
     if (now != old) {
         violations.push_back("the archive is neither the old one nor the new one (" + std::to_string(now.size()) + " bytes)");
-        return violations;
+        return verdict;
     }
-    if (stopped) return violations;
+    if (stopped) return verdict;
     const ChildEnd again = runToEnd(rerun(point));
     if (again.signalled || again.exitCode != 0) violations.push_back("the same command again failed: " + describe(again));
     if (readAll(target) != referenceArchive_) violations.push_back("the same command again did not write the new archive");
     if (others() != left) violations.push_back("the same command again left another file beside the archive");
-    return violations;
+    return verdict;
 }
 
-std::vector<std::string> Writer::checkFolder(const fs::path& point, bool stopped) const {
-    std::vector<std::string> violations;
+Writer::Verdict Writer::checkFolder(const fs::path& point, bool stopped) const {
+    Verdict verdict;
+    std::vector<std::string>& violations = verdict.violations;
     const fs::path out = targetOf(kind_, point);
     const FolderState state = stateOf(out);
+    verdict.left = state.files.empty() ? "nothing"
+                   : state.files.size() == referenceFiles_.size() ? "every file" : "some files";
+    if (!state.staging.empty()) verdict.left += " + staging";
     for (const auto& [name, file] : state.files) {
         const auto expected = referenceFiles_.find(name);
         if (expected == referenceFiles_.end()) {
@@ -206,7 +214,7 @@ std::vector<std::string> Writer::checkFolder(const fs::path& point, bool stopped
         if (stopped) violations.push_back("a stopped run left " + name);
         for (std::string& violation : stagingViolations(out / name)) violations.push_back(std::move(violation));
     }
-    if (stopped) return violations;
+    if (stopped) return verdict;
     const ChildEnd again = runToEnd(rerun(point));
     if (again.signalled || again.exitCode != 0) violations.push_back("the same command again failed: " + describe(again));
     const FolderState after = stateOf(out);
@@ -220,7 +228,7 @@ std::vector<std::string> Writer::checkFolder(const fs::path& point, bool stopped
         }
         if (timed != referenceFiles_) violations.push_back("the same command again did not leave what a complete run leaves");
     }
-    return violations;
+    return verdict;
 }
 
 std::vector<Writer> allWriters(const Fixture& fixture) {

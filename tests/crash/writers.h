@@ -58,10 +58,16 @@ public:
     // What a complete uninterrupted run leaves, recorded once from a run of its own.
     void recordReference(const fs::path& point);
 
-    // After a run that was ended part way (or that finished): the violations of the writer's
-    // promise, each a sentence; empty when it was kept. Runs the command again where the
-    // promise says that it then succeeds.
-    std::vector<std::string> check(const Fixture& fixture, const fs::path& point) const;
+    // What a run that was ended part way (or that finished) left, before the command ran again.
+    struct Verdict {
+        // "old", "new", "old + temporary" ... for an archive; "nothing", "some files",
+        // "every file", each "+ staging" where a staging folder was left, for a folder.
+        std::string left;
+        // The violations of the writer's promise, each a sentence; empty when it was kept.
+        std::vector<std::string> violations;
+    };
+    // Runs the command again where the promise says that it then succeeds.
+    Verdict check(const Fixture& fixture, const fs::path& point) const;
     // After a run a stop signal ended: nothing but complete files under their names, no
     // staging and no temporary, an archive as it was. Violations as for check().
     std::vector<std::string> checkStopped(const Fixture& fixture, const fs::path& point) const;
@@ -70,8 +76,8 @@ public:
     static fs::path targetOf(Kind kind, const fs::path& point);
 
 private:
-    std::vector<std::string> checkArchive(const Fixture& fixture, const fs::path& point, bool stopped) const;
-    std::vector<std::string> checkFolder(const fs::path& point, bool stopped) const;
+    Verdict checkArchive(const Fixture& fixture, const fs::path& point, bool stopped) const;
+    Verdict checkFolder(const fs::path& point, bool stopped) const;
 
     std::string name_;
     Kind kind_;
