@@ -62,15 +62,18 @@ TEST(StopSignalsTest, ASignalIgnoredAtTheStartStaysIgnored) {
 #endif
 
 #if defined(_WIN32)
-// Ctrl+Break reaches every process of the console; one without a console cannot be sent it.
+// Ctrl+Break reaches every process of a console, so it goes through a console of the test's
+// own; a test that shares one (with the program that runs it) sends none.
 TEST(StopSignalsTest, CtrlBreakIsNotedAsSigbreak) {
+    if (!AllocConsole()) GTEST_SKIP() << "the test shares a console, or cannot have one";
     const StopSignalWatch watch;
-    if (!GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, 0)) GTEST_SKIP() << "no console to send Ctrl+Break through";
+    ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, 0)) << GetLastError();
     // The system runs the handler on a thread of its own.
     for (int wait = 0; wait < 500 && stopSignal() == 0; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(stopSignal(), SIGBREAK);
     EXPECT_EQ(stopSignalName(stopSignal()), "Ctrl+Break");
     EXPECT_EQ(stopExitCode(stopSignal()), 149);
+    FreeConsole();
 }
 #endif
 

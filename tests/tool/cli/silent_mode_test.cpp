@@ -7,6 +7,7 @@
 
 #include "platform/utf16.h"
 #include "tests/support/files.h"
+#include "tests/support/plugin_library.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unopenable_file.h"
@@ -325,7 +326,9 @@ namespace {
 TEST_F(LoadListFileTest, AStopSignalEndsTheBuildAtTheNextEntryAndNothingIsWritten) {
     makeFiles({"a.txt", "b.txt", "c.txt"});
     writeFile(dir / "list.txt", line("a.txt", ",,0,0,0") + line("b.txt", ",,0,0,0") + line("c.txt", ",,0,0,0"));
-    writeFile(dir / "brimforge.ini", "[General]\nLumbraManagerPluginDirectory=" LUMBRA_TEST_PLUGIN_DIR "\n");
+    std::filesystem::create_directory(dir / "plugins");
+    std::filesystem::copy_file(builtPlugin("PlainEncode"), dir / "plugins/PlainEncode.dll");
+    writeFile(dir / "brimforge.ini", "[General]\nLumbraManagerPluginDirectory=plugins/\n");
     TBrimforgeSilent silent({u"-list", path("list.txt"), u"-ini", path("brimforge.ini"), u"-out", path("new.pak")},
                             kProgram);
     int asked = 0;
@@ -334,7 +337,7 @@ TEST_F(LoadListFileTest, AStopSignalEndsTheBuildAtTheNextEntryAndNothingIsWritte
     EXPECT_FALSE(silent.ArchiveWritten());
     EXPECT_EQ(silent.StoppedBy(), SIGINT);
     EXPECT_FALSE(std::filesystem::exists(dir / "new.pak"));
-    ASSERT_EQ(messages.messages->shown.size(), 2u);
+    ASSERT_EQ(messages.messages->shown.size(), 2u) << platform::utf16ToUtf8(messages.messages->shown[0].text);
     EXPECT_EQ(messages.messages->shown[0].text, text::kBuildCancelledByUser);
     EXPECT_EQ(messages.messages->shown[1].text, text::kSilentBuildFailed);
     const std::u16string note = u"brimforge: stopped by " +
