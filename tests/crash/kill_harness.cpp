@@ -191,17 +191,20 @@ Tally killPoints(const Options& options, const Fixture& fixture, const Writer& w
     return tally;
 }
 
-// How a writer's line names the signal: its name after "stopped by ".
-std::string stoppedLine(int signal) {
+// How the writers' lines name the signals, written out here rather than asked of the code
+// under test.
+std::string signalName(int signal) {
     switch (signal) {
         case SIGINT:
-            return "stopped by SIGINT after ";
+            return "SIGINT";
         case SIGTERM:
-            return "stopped by SIGTERM after ";
+            return "SIGTERM";
         default:
-            return "stopped by SIGHUP after ";
+            return "SIGHUP";
     }
 }
+
+std::string stoppedLine(int signal) { return "stopped by " + signalName(signal) + " after "; }
 
 // Sends the signal (and maybe a second one) mid-run, looking for a delay at which the writer
 // is writing: a signal before the writer watches for it ends the program at once (nothing was
@@ -214,7 +217,7 @@ uint64_t signalTests(const Fixture& fixture, const Writer& writer, microseconds 
     const Case cases[] = {{SIGINT, {}}, {SIGTERM, {}}, {SIGHUP, {}}, {SIGINT, SIGTERM}};
     uint64_t failures = 0;
     for (const Case& c : cases) {
-        const std::string what = writer.name() + " with " + stoppedLine(c.signal).substr(11, 7) + (c.second ? " and SIGTERM" : "");
+        const std::string what = writer.name() + " with " + signalName(c.signal) + (c.second ? " and " + signalName(*c.second) : "");
         // Halving the interval finds the writing part of a steady run; on a busy machine
         // whose runs vary, random delays go on looking where halving lost it.
         double low = 0.0, high = 1.0;
