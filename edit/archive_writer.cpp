@@ -68,16 +68,20 @@ bool namesTheSameFile(std::u16string_view a, std::u16string_view b) {
 }  // namespace
 
 std::optional<EditFailure> writeEditedArchive(const EditPlan& plan, const SourceArchive* source,
-                                              std::u16string_view outputPath, unsigned threads) {
+                                              std::u16string_view outputPath, unsigned threads,
+                                              const std::function<bool()>& stopRequested) {
     const std::u16string output(outputPath);
     if (plan.entries.size() > std::numeric_limits<uint32_t>::max()) {
         return EditFailure{EditFailureKind::archiveTooLarge, std::nullopt, output};
     }
-    auto prepared = prepareAll(plan, source, threads);
+    auto prepared = prepareAll(plan, source, threads, stopRequested);
     if (const auto* failure = std::get_if<PreparationFailure>(&prepared)) {
         return failureOf(plan, source, *failure);
     }
     const auto& entries = std::get<PreparedEdit>(prepared).entries;
+    if (stopRequested && stopRequested()) {
+        return EditFailure{EditFailureKind::stopped, static_cast<uint32_t>(entries.size()), {}};
+    }
     if (!dataAreaFits(entries)) {
         return EditFailure{EditFailureKind::archiveTooLarge, std::nullopt, output};
     }

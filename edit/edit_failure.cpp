@@ -32,6 +32,8 @@ const char* describe(EditFailureKind kind) {
             return "the manager's packer refused the entries";
         case EditFailureKind::writeFailed:
             return "the archive could not be written";
+        case EditFailureKind::stopped:
+            return "stopped before the archive was written";
     }
     return "unknown failure";
 }

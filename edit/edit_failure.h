@@ -23,11 +23,13 @@ enum class EditFailureKind {
     archiveTooLarge,     // more entries than the format counts, or a data area past 4 GiB
     packerFailed,        // the manager's packer refused to be created or to take an entry
     writeFailed,         // the archive could not be written (nothing replaced the target)
+    stopped,             // the caller asked it to stop before the archive was saved
 };
 
 struct EditFailure {
     EditFailureKind kind;
-    std::optional<uint32_t> entry;  // the position in the plan it concerns, if any
+    // the position in the plan it concerns, if any; for `stopped`, the entries ready before it
+    std::optional<uint32_t> entry;
     std::u16string path;            // the file it concerns: an entry's file, the source or the target
 };
 

@@ -25,8 +25,13 @@ Prepared prepare(const PlannedEntry& planned, const SourceArchive* source,
 class Preparation {
 public:
     // Throws std::bad_alloc when the copies' block cannot be had.
-    Preparation(const EditPlan& plan, const SourceArchive* source)
-        : plan_(plan), source_(source), results_(plan.entries.size()), rooms_(plan.entries.size()) {
+    Preparation(const EditPlan& plan, const SourceArchive* source,
+                const std::function<bool()>& stopRequested)
+        : plan_(plan),
+          source_(source),
+          stopRequested_(stopRequested),
+          results_(plan.entries.size()),
+          rooms_(plan.entries.size()) {
         size_t total = 0;
         std::vector<size_t> offsets(plan.entries.size());
         for (size_t index = 0; index < plan.entries.size(); ++index) {
@@ -43,7 +48,9 @@ public:
 
     // False once the entry has failed.
     bool prepareEntry(size_t index) {
-        results_[index] = prepare(plan_.entries[index], source_, rooms_[index]);
+        results_[index] = stopRequested_ && stopRequested_()
+                              ? Prepared(EditFailureKind::stopped)
+                              : prepare(plan_.entries[index], source_, rooms_[index]);
         return std::holds_alternative<PreparedEntry>(*results_[index]);
     }
 
@@ -67,6 +74,7 @@ public:
 private:
     const EditPlan& plan_;
     const SourceArchive* source_;
+    const std::function<bool()>& stopRequested_;
     std::vector<std::optional<Prepared>> results_;
     archive::ByteBuffer copies_;
     std::vector<std::span<std::byte>> rooms_;
@@ -76,10 +84,11 @@ private:
 
 std::variant<PreparedEdit, PreparationFailure> prepareAll(const EditPlan& plan,
                                                          const SourceArchive* source,
-                                                         unsigned threads) {
+                                                         unsigned threads,
+                                                         const std::function<bool()>& stopRequested) {
     std::optional<Preparation> made;
     try {
-        made.emplace(plan, source);
+        made.emplace(plan, source, stopRequested);
     } catch (const std::bad_alloc&) {
         return PreparationFailure{std::nullopt, EditFailureKind::outOfMemory};
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -26,8 +27,10 @@ struct PreparationFailure {
 
 // The prepared entries in plan order, or the failure of the earliest failing entry: every
 // entry before a failed one has been claimed, so which failure is reported never depends on
-// the number of threads. threads of 0 means one per core.
+// the number of threads. threads of 0 means one per core. stopRequested, when given, is asked
+// before each entry is claimed: true makes that entry fail with `stopped`.
 std::variant<PreparedEdit, PreparationFailure> prepareAll(
-    const EditPlan& plan, const SourceArchive* source, unsigned threads);
+    const EditPlan& plan, const SourceArchive* source, unsigned threads,
+    const std::function<bool()>& stopRequested = {});
 
 }  // namespace lumbra::edit

@@ -14,12 +14,18 @@
 #include <string>
 #include <string_view>
 
+#include "platform/native_file.h"
+
 namespace lumbra::platform {
 
 class ReplacingFile {
 public:
     // nullopt when the temporary file cannot be created (or the file system cannot name it).
-    static std::optional<ReplacingFile> create(std::u16string_view targetPath);
+    // temporaryFolder, when given, holds the temporary file instead of the target's folder,
+    // under the target's file name and the suffix: a folder on the target's file system, so
+    // that the rename stays one atomic step.
+    static std::optional<ReplacingFile> create(std::u16string_view targetPath,
+                                               std::u16string_view temporaryFolder = {});
 
     ReplacingFile(ReplacingFile&& other) noexcept;
     ReplacingFile& operator=(ReplacingFile&&) = delete;
@@ -69,16 +75,6 @@ public:
     Commit commit(ExistingTarget existing);
 
 private:
-    // A file descriptor or a Windows file handle; kNoFile (-1 on both) when closed.
-    using NativeFile = std::intptr_t;
-    static constexpr NativeFile kNoFile = -1;
-    // A path as the system's file calls take it: UTF-16 on Windows, the bytes elsewhere.
-#if defined(_WIN32)
-    using NativePath = std::wstring;
-#else
-    using NativePath = std::string;
-#endif
-
     ReplacingFile(NativeFile file, NativePath target, NativePath temporary);
     void discard();
 
@@ -96,6 +92,14 @@ enum class CommitStep { renameWithoutReplacing, link, unlinkTemporary, syncFolde
 // non-zero errno value makes the step fail with it, untaken, as on a file system that lacks or
 // fails it; 0 lets the system take it. An empty function ends the standing in.
 void failCommitStepsForTests(std::function<int(CommitStep)> errorOf);
+
+// The temporary file's name for a target: the target's own beside it, or its file name in
+// temporaryFolder; then the suffix.
+std::u16string temporaryFileStem(std::u16string_view targetPath, std::u16string_view temporaryFolder);
+
+// Whether a file name ends as temporaryFileSuffix() ends names, so that what a killed writer
+// left can be told from everything else.
+bool hasTemporaryFileSuffix(std::u16string_view fileName);
 
 // The suffix that makes a temporary file's name beside its target: different for every call
 // in this process and, by a random part, from other processes' (creation still refuses an

@@ -43,12 +43,19 @@ bool damaged(OpenedArchive& archive, std::ostream& err) {
 ExitCode reportFailure(const EditRequest& request, const edit::EditPlan& plan,
                        const edit::EditFailure& failure, std::ostream& err) {
     err << "lumbra: ";
-    if (failure.entry && *failure.entry < plan.entries.size()) {
+    if (failure.entry && *failure.entry < plan.entries.size() && failure.kind != edit::EditFailureKind::stopped) {
         const auto& planned = plan.entries[*failure.entry];
         const std::string stored =
             planned.extension.empty() ? planned.name : planned.name + "." + planned.extension;
         err << archive::entryNumber(*failure.entry) << " \"" << terminalTextOfArchiveName(stored)
             << "\": ";
+    }
+    if (failure.kind == edit::EditFailureKind::stopped) {
+        const int signal = request.stopSignal();
+        err << "stopped by " << platform::stopSignalName(signal) << " after preparing "
+            << failure.entry.value_or(0) << " of " << plan.entries.size() << " entries; "
+            << terminalText(request.archivePath) << " was not changed\n";
+        return stoppedBySignal(signal);
     }
     if (!failure.path.empty()) err << terminalText(failure.path) << ": ";
     err << edit::describe(failure.kind) << "; " << terminalText(request.archivePath)
@@ -170,8 +177,10 @@ ExitCode runArchiveEdit(const EditRequest& request, const PlanChange& change, st
         return kExitFaults;
     }
     const edit::SourceArchive source{archivePath, archive->source, archive->index, *identity};
+    const platform::StopSignalWatch stopSignals;
     if (const auto failure = edit::writeEditedArchive(edit.plan(), &source,
-                                                      platform::utf8ToUtf16(request.outputPath))) {
+                                                      platform::utf8ToUtf16(request.outputPath), 0,
+                                                      [&] { return request.stopSignal() != 0; })) {
         return reportFailure(request, edit.plan(), *failure, err);
     }
     const size_t count = edit.plan().entries.size();

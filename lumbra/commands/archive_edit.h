@@ -13,6 +13,7 @@
 
 #include "edit/edit_plan.h"
 #include "lumbra/commands/archive_report.h"
+#include "lumbra/files/stop_request.h"
 #include "lumbra/plugin.h"
 #include "lumbra/program/exit_code.h"
 
@@ -22,6 +23,7 @@ struct EditRequest {
     std::string archivePath;  // UTF-8
     std::string outputPath;   // where the result goes: the archive itself unless -o names another
     std::string pluginDirectory;
+    StopRequest stopSignal = systemStopSignal;
 };
 
 // The archive being edited, for a command to change its plan.
@@ -77,6 +79,8 @@ using PlanChange = std::function<void(ArchiveEdit&)>;
 
 // Runs one edit command: exit 0 when the archive was written, 1 when the archive is damaged or
 // the change was refused, 2 for usage and input/output errors. ARCHIVE is untouched unless 0.
+// A stop signal before the save ends it with stoppedBySignal and a line on err; one that comes
+// during the save lets the save finish.
 ExitCode runArchiveEdit(const EditRequest& request, const PlanChange& change, std::ostream& out,
                         std::ostream& err);
 

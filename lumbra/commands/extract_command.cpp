@@ -11,6 +11,7 @@
 #include "lumbra/entries/entry_names.h"
 #include "lumbra/files/entry_file.h"
 #include "lumbra/files/output_folder.h"
+#include "lumbra/files/staging_folder.h"
 #include "lumbra/plugins/plugin_session.h"
 #include "lumbra/terminal/counted_noun.h"
 #include "platform/file_status.h"
@@ -38,16 +39,23 @@ std::optional<std::set<uint32_t>> chooseEntries(const ExtractRequest& request,
     return chosen;
 }
 
+// Thrown between two entries when a stop signal has come, to leave the decoding at once.
+struct Stopped {
+    int signal;
+};
+
 class Extraction {
 public:
-    Extraction(const ExtractRequest& request, OpenedArchive& archive, std::ostream& err)
+    Extraction(const ExtractRequest& request, OpenedArchive& archive, const StagingFolder& staging,
+               std::ostream& err)
         : request_(request),
           archive_(archive),
           err_(err),
           progress_(err, ProgressBar::wanted(archive.source.size())),
           folder_(platform::utf8ToUtf16(request.outputDirectory)),
           batch_(folder_, request.overwrite,
-                 request.sync ? EntryFileBatch::Sync::beforeNaming : EntryFileBatch::Sync::none),
+                 request.sync ? EntryFileBatch::Sync::beforeNaming : EntryFileBatch::Sync::none,
+                 staging.path()),
           staged_(archive.index.entries.size()) {
         if (!folder_.empty() && !isPathSeparator(folder_.back())) folder_ += u'/';
     }
@@ -57,16 +65,27 @@ public:
             const ArchiveEntry& entry = archive_.index.entries[index];
             if (!entry.dataSound) refuse(entry, kExitFaults, "its data is damaged");
         }
-        decodeEntries(
-            archive_, [&](const ArchiveEntry& entry) { return chosen.contains(entry.index) && accept(entry); },
-            [&](const ArchiveEntry& entry, DecodedEntry& decoded) { write(entry, decoded); },
-            progress_, request_.threads,
-            [&](const ArchiveEntry& entry, DecodedEntry& decoded) { stage(entry, decoded); });
+        try {
+            decodeEntries(
+                archive_, [&](const ArchiveEntry& entry) { return chosen.contains(entry.index) && accept(entry); },
+                [&](const ArchiveEntry& entry, DecodedEntry& decoded) { write(entry, decoded); },
+                progress_, request_.threads,
+                [&](const ArchiveEntry& entry, DecodedEntry& decoded) { stage(entry, decoded); });
+        } catch (const Stopped& stopped) {
+            // The files that wait for their names are temporaries like any other: they go with
+            // the batch. What was said of the entries before them still holds.
+            stoppedBy_ = stopped.signal;
+            reportWhatStopping();
+            progress_.clear();
+            return worse(result_, stoppedBySignal(stopped.signal));
+        }
         nameWrittenFiles();
         return result_;
     }
 
     size_t written() const { return written_; }
+    // The stop signal that ended the run, 0 when none did.
+    int stoppedBy() const { return stoppedBy_; }
 
 private:
     // An entry handed to the batch, or the fault that kept it out; said in table order when
@@ -105,6 +124,7 @@ private:
     }
 
     void write(const ArchiveEntry& entry, const DecodedEntry& decoded) {
+        if (const int signal = request_.stopSignal(); signal != 0) throw Stopped{signal};
         if (!decoded.ok()) {
             handled_.push_back({&entry, decoded.fault});
             return;
@@ -127,6 +147,27 @@ private:
             }
         }
         handled_.clear();
+    }
+
+    // What a stop leaves is said as a commit would say it, but of the files named already
+    // only: those of the batch, then those the decoding threads named before they were handed
+    // over (without syncs a file gets its name as it is written).
+    void reportWhatStopping() {
+        const std::vector<std::optional<EntryFileWrite>> outcomes = batch_.abandon();
+        auto outcome = outcomes.begin();
+        for (const Handled& handled : handled_) {
+            if (!handled.fault.empty()) {
+                refuse(*handled.entry, kExitFaults, handled.fault);
+            } else if (const std::optional<EntryFileWrite> named = *outcome++) {
+                report(*handled.entry, *named);
+            }
+        }
+        handled_.clear();
+        for (const ArchiveEntry& entry : archive_.index.entries) {
+            std::optional<StagedEntryFile>& staged = staged_[entry.index];
+            if (staged && staged->outcome) report(entry, *staged->outcome);
+            staged.reset();
+        }
     }
 
     void report(const ArchiveEntry& entry, EntryFileWrite outcome) {
@@ -177,6 +218,7 @@ private:
     std::vector<Handled> handled_;
     ExitCode result_ = kExitSound;
     size_t written_ = 0;
+    int stoppedBy_ = 0;
 };
 
 }  // namespace
@@ -194,12 +236,22 @@ ExitCode runExtractCommand(const ExtractRequest& request, std::ostream& out, std
     if (!chosen) return kExitError;
     if (!prepareOutputFolder(request.outputDirectory, err)) return kExitError;
 
-    Extraction extraction(request, *archive, err);
+    const platform::StopSignalWatch stopSignals;
+    // Before the extraction, so that it outlives every temporary file the extraction holds.
+    const auto staging = StagingFolder::create(platform::utf8ToUtf16(request.outputDirectory), err);
+    if (!staging) return kExitError;
+    Extraction extraction(request, *archive, *staging, err);
     try {
         result = worse(result, extraction.run(*chosen));
     } catch (const archive::ReadError& error) {
         err << "lumbra: " << terminalText(request.archivePath) << ": " << error.what() << '\n';
         return kExitError;
+    }
+    if (const int signal = extraction.stoppedBy(); signal != 0) {
+        err << "lumbra: stopped by " << platform::stopSignalName(signal) << " after extracting "
+            << extraction.written() << " of " << countedNoun(chosen->size(), "entry", "entries")
+            << " to " << terminalText(request.outputDirectory) << '\n';
+        return result;
     }
     out << "extracted " << extraction.written() << " of "
         << countedNoun(chosen->size(), "entry", "entries") << " to "

@@ -24,8 +24,9 @@ struct WrittenTemporary {
 };
 std::optional<WrittenTemporary> writtenTemporary(const std::u16string& path,
                                                  std::span<const std::byte> bytes,
-                                                 std::optional<uint64_t> lastWriteTime) {
-    auto file = ReplacingFile::create(path);
+                                                 std::optional<uint64_t> lastWriteTime,
+                                                 std::u16string_view temporaryFolder = {}) {
+    auto file = ReplacingFile::create(path, temporaryFolder);
     if (!file || !file->write(bytes)) return std::nullopt;
     const bool timeSet = !lastWriteTime || file->setLastWriteTime(*lastWriteTime);
     return WrittenTemporary{std::move(*file), timeSet};
@@ -62,8 +63,12 @@ EntryFileWrite writeEntryFile(const std::u16string& path, std::span<const std::b
 
 // Opened here, before the first file is written, so that the handle is told of every
 // write-back error of the batch. A folder that cannot be opened fails every commit.
-EntryFileBatch::EntryFileBatch(std::u16string folder, bool replaceExisting, Sync sync)
-    : folder_(std::move(folder)), replaceExisting_(replaceExisting), sync_(sync) {
+EntryFileBatch::EntryFileBatch(std::u16string folder, bool replaceExisting, Sync sync,
+                               std::u16string temporaryFolder)
+    : folder_(std::move(folder)),
+      temporaryFolder_(std::move(temporaryFolder)),
+      replaceExisting_(replaceExisting),
+      sync_(sync) {
     if (sync_ == Sync::none) return;
     fileSystem_ = platform::FileSystemSync::open(folder_);
     if (!fileSystem_) return;
@@ -77,7 +82,7 @@ EntryFileBatch::EntryFileBatch(std::u16string folder, bool replaceExisting, Sync
 StagedEntryFile EntryFileBatch::stage(const std::u16string& path, std::span<const std::byte> bytes,
                                       std::optional<uint64_t> lastWriteTime) const {
     StagedEntryFile staged{std::nullopt, std::nullopt, bytes.size(), false};
-    auto written = writtenTemporary(path, bytes, lastWriteTime);
+    auto written = writtenTemporary(path, bytes, lastWriteTime, temporaryFolder_);
     const auto durability = sync_ == Sync::none ? ReplacingFile::Durability::notAwaited
                                                 : ReplacingFile::Durability::syncFileSystem;
     if (!written || !written->file.finishWriting(durability)) {
@@ -132,6 +137,15 @@ std::vector<EntryFileWrite> EntryFileBatch::commit() {
             }
         }
     }
+    return outcomes;
+}
+
+std::vector<std::optional<EntryFileWrite>> EntryFileBatch::abandon() {
+    std::vector<std::optional<EntryFileWrite>> outcomes;
+    outcomes.reserve(pending_.size());
+    for (const StagedEntryFile& file : pending_) outcomes.push_back(file.outcome);
+    pending_.clear();  // removes the temporaries
+    pendingBytes_ = 0;
     return outcomes;
 }
 

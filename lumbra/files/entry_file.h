@@ -59,10 +59,14 @@ public:
     // but after a power failure the newest names may hold fewer bytes or none, as with tar.
     enum class Sync { beforeNaming, none };
 
-    // folder: where every file goes (UTF-16, as the file system names it).
-    EntryFileBatch(std::u16string folder, bool replaceExisting, Sync sync = Sync::beforeNaming);
+    // folder: where every file goes (UTF-16, as the file system names it). temporaryFolder:
+    // where the files wait for their names, a folder on the same file system (a staging folder
+    // inside folder); empty: each beside its target.
+    EntryFileBatch(std::u16string folder, bool replaceExisting, Sync sync = Sync::beforeNaming,
+                   std::u16string temporaryFolder = {});
 
-    // Writes bytes under a temporary name beside path (UTF-16, as the file system names it) and
+    // Writes bytes under a temporary name (in the temporary folder, else beside path, which is
+    // UTF-16 as the file system names it) and
     // gives the file its time (none: the time of writing), for add(). Without a sync to wait
     // for, the file gets its name here too. May run on any thread while others stage and add:
     // it uses nothing of the batch but its settings.
@@ -83,8 +87,14 @@ public:
     // names durable and starts a new batch. The outcomes in the order of add().
     std::vector<EntryFileWrite> commit();
 
+    // Ends the batch without naming anything more, as a run that stops does: in the order of
+    // add(), the outcome of each file that got its name (or was refused) already, and nullopt
+    // for each that waited for its name, whose temporary file is removed.
+    std::vector<std::optional<EntryFileWrite>> abandon();
+
 private:
     std::u16string folder_;
+    std::u16string temporaryFolder_;
     bool replaceExisting_;
     Sync sync_;
     std::unique_ptr<platform::FileSystemSync> fileSystem_;  // none without syncs, or unopenable

@@ -21,8 +21,9 @@ public:
         EntryFileWrite outcome;
     };
 
-    TaggedFileBatch(std::u16string folder, bool replaceExisting, EntryFileBatch::Sync sync)
-        : batch_(std::move(folder), replaceExisting, sync) {}
+    TaggedFileBatch(std::u16string folder, bool replaceExisting, EntryFileBatch::Sync sync,
+                    std::u16string temporaryFolder = {})
+        : batch_(std::move(folder), replaceExisting, sync, std::move(temporaryFolder)) {}
 
     void add(Tag tag, const std::u16string& path, std::span<const std::byte> bytes,
              std::optional<uint64_t> lastWriteTime) {
@@ -41,6 +42,17 @@ public:
         for (size_t i = 0; i < outcomes.size(); ++i) named.push_back({std::move(tags_[i]), outcomes[i]});
         tags_.clear();
         return named;
+    }
+
+    // EntryFileBatch::abandon, each outcome (none for a file that waited for its name) beside
+    // the tag of its file, in the order added.
+    std::vector<std::pair<Tag, std::optional<EntryFileWrite>>> abandon() {
+        const auto outcomes = batch_.abandon();
+        std::vector<std::pair<Tag, std::optional<EntryFileWrite>>> left;
+        left.reserve(outcomes.size());
+        for (size_t i = 0; i < outcomes.size(); ++i) left.emplace_back(std::move(tags_[i]), outcomes[i]);
+        tags_.clear();
+        return left;
     }
 
 private:

@@ -9,6 +9,10 @@ enum ExitCode : int {
     kExitError = 2,   // a usage error or an input/output error
 };
 
+// A command that a stop signal ended at its next entry (see platform::StopSignalWatch): 128 and
+// the signal's number, as a shell shows a program that signal killed. Worse than every other.
+constexpr ExitCode stoppedBySignal(int signal) { return static_cast<ExitCode>(128 + signal); }
+
 // The worse of two outcomes.
 constexpr ExitCode worse(ExitCode a, ExitCode b) { return a > b ? a : b; }
 

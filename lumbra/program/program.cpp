@@ -108,9 +108,18 @@ const char* const kUsage =
     "backslashes too: a name holding ESC [ 2 J is shown as \\x1b[2J. Files keep their\n"
     "true names.\n"
     "\n"
+    "extract and unpack keep their temporary files in a staging folder of the run inside\n"
+    "DIR, .lumbra-partial-<16 hex digits>, holding its lock file and NAME.<16 hex\n"
+    "digits>.<n>.tmp files; the next extract or unpack into DIR removes what a killed run\n"
+    "left there. The edits write FILE.<16 hex digits>.<n>.tmp beside FILE, which a kill\n"
+    "during the save may leave and no later run removes.\n"
+    "SIGINT (Ctrl+C), SIGTERM and SIGHUP stop extract, unpack and the edits at the next\n"
+    "entry: named files stay, temporaries go, a line says how far it got.\n"
+    "\n"
     "Exit codes: 0 sound, 1 faults found (plugins: nothing could be loaded; unpack: not\n"
     "everything comes back exactly; diff: the archives differ; the edits: refused), 2 usage\n"
-    "or input/output error.\n";
+    "or input/output error, 128 and the signal's number when a stop signal ended a writer\n"
+    "(130 for SIGINT).\n";
 
 struct Command {
     std::string_view name;

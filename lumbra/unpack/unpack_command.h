@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "lumbra/files/stop_request.h"
 #include "lumbra/program/exit_code.h"
 
 namespace lumbra::cli {
@@ -21,6 +22,7 @@ struct UnpackRequest {
     bool force = false;           // write into a folder that is not empty, replacing files
     std::string pluginDirectory;
     bool sync = true;  // false: the files are not made durable before they get their names
+    StopRequest stopSignal = systemStopSignal;
 };
 
 // A damaged archive (layout, fill, CRCs, data that does not decode) is not unpacked: its faults
@@ -28,7 +30,9 @@ struct UnpackRequest {
 // stored last-write time, and list.txt and brimforge.ini say how to pack them again. Each entry
 // that cannot come back exactly is named on err with the reason, and the result is then
 // kExitFaults too; kExitSound means that the folder rebuilds the archive byte for byte.
-// kExitError for usage and file errors.
+// kExitError for usage and file errors. The files wait for their names in a staging folder
+// inside DIR (see StagingFolder); a stop signal ends the run at the next entry as it ends
+// extract's, with stoppedBySignal.
 ExitCode runUnpackCommand(const UnpackRequest& request, std::ostream& out, std::ostream& err);
 
 }  // namespace lumbra::cli

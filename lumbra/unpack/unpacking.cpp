@@ -13,6 +13,12 @@
 namespace lumbra::cli {
 namespace {
 
+// Whether the file is under its name.
+bool named(EntryFileWrite outcome) {
+    return outcome == EntryFileWrite::written || outcome == EntryFileWrite::timeNotSet ||
+           outcome == EntryFileWrite::temporaryLeft || outcome == EntryFileWrite::nameNotDurable;
+}
+
 std::span<const std::byte> asBytes(std::string_view text) {
     return std::as_bytes(std::span(text.data(), text.size()));
 }
@@ -22,7 +28,8 @@ std::span<const std::byte> asBytes(std::string_view text) {
 using archive::ArchiveEntry;
 
 Unpacking::Unpacking(const UnpackRequest& request, OpenedArchive& archive,
-                     const PluginSession& plugins, std::u16string folder, std::ostream& err)
+                     const PluginSession& plugins, std::u16string folder,
+                     std::u16string stagingFolder, std::ostream& err)
     : request_(request),
       archive_(archive),
       encodePairs_(plugins.allEncodePairs()),
@@ -30,7 +37,13 @@ Unpacking::Unpacking(const UnpackRequest& request, OpenedArchive& archive,
       progress_(err, ProgressBar::wanted(archive.source.size())),
       report_(archive.name, err, progress_),
       files_(folder_, request.force,
-             request.sync ? EntryFileBatch::Sync::beforeNaming : EntryFileBatch::Sync::none) {}
+             request.sync ? EntryFileBatch::Sync::beforeNaming : EntryFileBatch::Sync::none,
+             std::move(stagingFolder)) {}
+
+bool Unpacking::stopping() {
+    if (stoppedBy_ == 0) stoppedBy_ = request_.stopSignal();
+    return stoppedBy_ != 0;
+}
 
 void Unpacking::run() {
     uint64_t total = 0;
@@ -38,12 +51,23 @@ void Unpacking::run() {
     progress_.start("unpacking " + archive_.name, total);
     uint64_t done = 0;
     for (const auto& entry : archive_.index.entries) {
+        // The files of the batch under way wait under temporary names, which the batch removes.
+        if (stopping()) break;
         unpack(entry);
         progress_.update(done += entry.storedSize);
         if (files_.full()) nameWrittenFiles();
     }
+    if (stopping()) {
+        // Without syncs the files are named as they are written: those count.
+        for (const auto& [file, outcome] : files_.abandon()) {
+            if (outcome && file.role == FileRole::entrys && named(*outcome)) ++unpacked_;
+        }
+        progress_.clear();
+        return;
+    }
     nameWrittenFiles();
     progress_.clear();
+    if (stopping()) return;
     checkHeader();
     writeRebuildFiles();
     nameWrittenFiles();
@@ -73,7 +97,7 @@ void Unpacking::unpack(const ArchiveEntry& entry) {
         case Restoration::noReproducingLevel: {
             // Kept as they are, so that the rebuild is still exact; the contents go beside.
             const std::u16string side = names_.beside(entry, file.fileName, kDecodedSuffix);
-            write(entry, side, restored.decoded, TimeCheck::none);
+            write(entry, side, restored.decoded, TimeCheck::none, FileRole::beside);
             if (restored.how == Restoration::noEncoder) {
                 report_.problem(entry, "no loaded plug-in encodes type " + type +
                                            ", and the packing tool takes no entry of such a type");
@@ -94,13 +118,14 @@ void Unpacking::unpack(const ArchiveEntry& entry) {
 
 // The file gets its name, or its failure is said, when the batch is committed.
 void Unpacking::write(const ArchiveEntry& entry, const std::u16string& fileName,
-                      std::span<const std::byte> bytes, TimeCheck check) {
+                      std::span<const std::byte> bytes, TimeCheck check, FileRole role) {
     const std::u16string path = folder_ + fileName;
-    files_.add({&entry, path, check}, path, bytes, entry.lastWriteTime);
+    files_.add({&entry, path, check, role}, path, bytes, entry.lastWriteTime);
 }
 
 void Unpacking::nameWrittenFiles() {
     for (const auto& [file, outcome] : files_.commit()) {
+        if (named(outcome) && file.role == FileRole::entrys) ++unpacked_;
         if (outcome == EntryFileWrite::targetExists || outcome == EntryFileWrite::failed ||
             outcome == EntryFileWrite::nameNotDurable) {
             report_.failure(outcome, file.path);
@@ -151,7 +176,7 @@ std::string Unpacking::absolutePluginDirectory() const {
 // tool reads them, it does not pack them.
 void Unpacking::writeText(const char16_t* fileName, const std::string& text) {
     const std::u16string path = folder_ + fileName;
-    files_.add({nullptr, path, TimeCheck::none}, path, asBytes(text), std::nullopt);
+    files_.add({nullptr, path, TimeCheck::none, FileRole::rebuild}, path, asBytes(text), std::nullopt);
 }
 
 }  // namespace lumbra::cli

@@ -21,30 +21,42 @@ class PluginSession;
 
 class Unpacking {
 public:
-    // folder: where the files go, with a trailing separator. Every entry of the archive must
-    // decode through the loaded plug-ins wherever one decodes its type.
+    // folder: where the files go, with a trailing separator; stagingFolder: where they wait for
+    // their names. Every entry of the archive must decode through the loaded plug-ins wherever
+    // one decodes its type.
     Unpacking(const UnpackRequest& request, OpenedArchive& archive, const PluginSession& plugins,
-              std::u16string folder, std::ostream& err);
+              std::u16string folder, std::u16string stagingFolder, std::ostream& err);
 
-    // Throws archive::ReadError when the archive cannot be read.
+    // Throws archive::ReadError when the archive cannot be read. Ends at the next entry when
+    // the request's stop signal has come, with the files that wait for their names removed.
     void run();
 
     ExitCode result() const { return report_.result(); }
+    // The stop signal that ended the run, 0 when none did; the entries whose files have their
+    // names by then.
+    int stoppedBy() const { return stoppedBy_; }
+    size_t unpacked() const { return unpacked_; }
 
 private:
     // Whether the tool will read a file's time back, so that it must be the stored one.
     enum class TimeCheck { none, kept };
+    // What a file is to the folder: an entry's own file (the one the list names), the decoded
+    // contents beside it, or a file of the rebuild (the list, the settings).
+    enum class FileRole { entrys, beside, rebuild };
     // What is needed of a file once its outcome is known.
     struct UnpackedFile {
         const archive::ArchiveEntry* entry;
         std::u16string path;
         TimeCheck check;
+        FileRole role;
     };
 
     void unpack(const archive::ArchiveEntry& entry);
     void write(const archive::ArchiveEntry& entry, const std::u16string& fileName,
-               std::span<const std::byte> bytes, TimeCheck check);
+               std::span<const std::byte> bytes, TimeCheck check, FileRole role = FileRole::entrys);
     void nameWrittenFiles();
+    // Whether the stop signal has come; notes it.
+    bool stopping();
     void checkTime(const archive::ArchiveEntry& entry, const std::u16string& path);
     void checkHeader();
     void writeRebuildFiles();
@@ -61,6 +73,8 @@ private:
     RecordCheck records_;
     TaggedFileBatch<UnpackedFile> files_;
     std::vector<RebuildLine> lines_;
+    int stoppedBy_ = 0;
+    size_t unpacked_ = 0;
 };
 
 }  // namespace lumbra::cli

@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -21,6 +22,23 @@ std::error_code createDirectories(std::u16string_view path) {
     struct stat info {};
     if (::stat(native->c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return {};
     return {lastError != 0 ? lastError : ENOTDIR, std::generic_category()};
+}
+
+std::error_code createNewDirectory(std::u16string_view path) {
+    const auto native = toNativePath(path);
+    if (!native || native->empty()) return std::make_error_code(std::errc::invalid_argument);
+    if (::mkdir(native->c_str(), 0777) != 0) return {errno, std::generic_category()};
+    return {};
+}
+
+bool removeFile(std::u16string_view path) {
+    const auto native = toNativePath(path);
+    return native && !native->empty() && ::unlink(native->c_str()) == 0;
+}
+
+bool removeEmptyDirectory(std::u16string_view path) {
+    const auto native = toNativePath(path);
+    return native && !native->empty() && ::rmdir(native->c_str()) == 0;
 }
 
 }  // namespace lumbra::platform

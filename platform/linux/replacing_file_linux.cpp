@@ -84,12 +84,14 @@ void failCommitStepsForTests(std::function<int(CommitStep)> errorOf) {
     stepErrors = std::move(errorOf);
 }
 
-std::optional<ReplacingFile> ReplacingFile::create(std::u16string_view targetPath) {
+std::optional<ReplacingFile> ReplacingFile::create(std::u16string_view targetPath,
+                                                   std::u16string_view temporaryFolder) {
     auto native = toNativePath(targetPath);
-    if (!native || native->empty()) return std::nullopt;
+    const auto stem = toNativePath(temporaryFileStem(targetPath, temporaryFolder));
+    if (!native || native->empty() || !stem) return std::nullopt;
     std::string target = std::move(*native);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        std::string temporary = target + temporaryFileSuffix();
+        std::string temporary = *stem + temporaryFileSuffix();
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) return ReplacingFile(fd, std::move(target), std::move(temporary));
         if (errno != EEXIST) return std::nullopt;

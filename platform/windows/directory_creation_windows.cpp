@@ -26,4 +26,22 @@ std::error_code createDirectories(std::u16string_view path) {
             std::system_category()};
 }
 
+std::error_code createNewDirectory(std::u16string_view path) {
+    if (path.empty()) return std::make_error_code(std::errc::invalid_argument);
+    if (CreateDirectoryW(windows::wideFromUtf16(path).c_str(), nullptr)) return {};
+    const DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+        return std::make_error_code(std::errc::file_exists);
+    }
+    return {static_cast<int>(error), std::system_category()};
+}
+
+bool removeFile(std::u16string_view path) {
+    return !path.empty() && DeleteFileW(windows::wideFromUtf16(path).c_str()) != 0;
+}
+
+bool removeEmptyDirectory(std::u16string_view path) {
+    return !path.empty() && RemoveDirectoryW(windows::wideFromUtf16(path).c_str()) != 0;
+}
+
 }  // namespace lumbra::platform

@@ -13,12 +13,14 @@ HANDLE handleOf(std::intptr_t file) { return reinterpret_cast<HANDLE>(file); }
 
 }  // namespace
 
-std::optional<ReplacingFile> ReplacingFile::create(std::u16string_view targetPath) {
+std::optional<ReplacingFile> ReplacingFile::create(std::u16string_view targetPath,
+                                                   std::u16string_view temporaryFolder) {
     if (targetPath.empty()) return std::nullopt;
     std::wstring target = windows::wideFromUtf16(targetPath);
+    const std::wstring stem = windows::wideFromUtf16(temporaryFileStem(targetPath, temporaryFolder));
     for (int attempt = 0; attempt < 16; ++attempt) {
         const std::string suffix = temporaryFileSuffix();  // ASCII
-        std::wstring temporary = target + std::wstring(suffix.begin(), suffix.end());
+        std::wstring temporary = stem + std::wstring(suffix.begin(), suffix.end());
         HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {

@@ -40,6 +40,12 @@ std::set<std::string> filesIn(const std::filesystem::path& folder) {
     return names;
 }
 
+std::set<std::string> namedFilesIn(const std::filesystem::path& folder) {
+    std::set<std::string> names = filesIn(folder);
+    std::erase_if(names, [](const std::string& name) { return name.starts_with(".lumbra-partial-"); });
+    return names;
+}
+
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 Bytes randomBytes(size_t size, uint32_t seed) {

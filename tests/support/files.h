@@ -24,6 +24,9 @@ std::string utf8Text(const std::filesystem::path& path);
 
 // The names of everything in a folder, as UTF-8.
 std::set<std::string> filesIn(const std::filesystem::path& folder);
+// The same without the staging folder (".lumbra-partial-...") a writer keeps there while it
+// runs: the names a user sees given.
+std::set<std::string> namedFilesIn(const std::filesystem::path& folder);
 
 // Whether text holds part anywhere: messages are checked piece by piece.
 bool contains(std::string_view text, std::string_view part);

@@ -116,15 +116,47 @@ bool TBrimforgeSilent::Execute() {
         return false;
     }
     const LoadedPlugins plugins(utils_);
-    archiveWritten_ = utils_.BuildArchive(nullptr, lumbra::archive::kKindByte,
-                                          lumbra::archive::kFlagByte,
-                                          std::span(records).first(static_cast<size_t>(FileCount)),
-                                          nullptr, nullptr, OutFileName);
+    archiveWritten_ = BuildStoppable(std::span(records).first(static_cast<size_t>(FileCount)));
     if (!archiveWritten_) {
         ShowMessage(nullptr, text::kSilentBuildFailed, text::kCaptionError, MessageIcon::Error);
     }
     NotePackedLines(archiveWritten_ ? static_cast<size_t>(FileCount) : 0);
     return true;
+}
+
+namespace {
+
+// The build's progress callback of the command-line mode: it shows nothing, and stops the build
+// once a stop signal has come.
+struct StopWatch {
+    const std::function<int()>& stopSignal;
+    int signal = 0;
+    size_t recorded = 0;
+};
+
+int32_t GoOnUnlessStopped(void* userData, int32_t index, int32_t) {
+    auto& watch = *static_cast<StopWatch*>(userData);
+    watch.recorded = static_cast<size_t>(index) + 1;
+    watch.signal = watch.stopSignal();
+    return watch.signal == 0 ? 1 : 0;
+}
+
+}  // namespace
+
+// The build stops through its own way to cancel: the entries read so far are let go and no
+// file is written. A signal that comes while the manager saves lets the save finish: it writes
+// what is already in memory, and replaces the archive whole or not at all.
+bool TBrimforgeSilent::BuildStoppable(std::span<const TBrimforgeTargetFileInfo> records) {
+    const lumbra::platform::StopSignalWatch stopSignals;
+    StopWatch watch{StopSignal};
+    const bool written = utils_.BuildArchive(nullptr, lumbra::archive::kKindByte, lumbra::archive::kFlagByte,
+                                             records, GoOnUnlessStopped, &watch, OutFileName);
+    if (!written && watch.signal != 0) {
+        stoppedBy_ = watch.signal;
+        ShowConsoleNote(notes::stoppedBySignal(lumbra::platform::stopSignalName(watch.signal),
+                                               watch.recorded, records.size()));
+    }
+    return written;
 }
 
 void TBrimforgeSilent::NotePluginFolder() const {
@@ -257,11 +289,12 @@ SilentModeResult RunSilentMode(std::vector<std::u16string> arguments,
         TBrimforgeSilent silent(std::move(arguments), programPath, manager);
         result.programEnds = silent.Execute();
         result.archiveWritten = result.programEnds && silent.ArchiveWritten();
+        result.stoppedBy = result.programEnds ? silent.StoppedBy() : 0;
     } catch (const FileReadError& error) {
-        result = SilentModeResult{false, false, error.Text(),
+        result = SilentModeResult{false, false, 0, error.Text(),
                                   notes::settingsUnreadable(error.Path(), error.Reason())};
     } catch (const std::exception& error) {
-        result = SilentModeResult{false, false, lumbra::platform::utf8ToUtf16(error.what()), {}};
+        result = SilentModeResult{false, false, 0, lumbra::platform::utf8ToUtf16(error.what()), {}};
     }
     return result;
 }

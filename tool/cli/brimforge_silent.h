@@ -9,6 +9,7 @@
 // (-1: by extension), level, pre-encoded (not 0: stored unchanged).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "common/entry_name_rule.h"
+#include "platform/stop_signals.h"
 #include "tool/build/manager_gateway.h"
 
 namespace brimforge {
@@ -34,6 +36,9 @@ public:
     bool Execute();
     // After an Execute that returned true: whether the archive was written.
     bool ArchiveWritten() const { return archiveWritten_; }
+    // After an Execute that returned true: the stop signal that ended the build before the
+    // archive was written (see lumbra::platform::StopSignalWatch), 0 when none did.
+    int StoppedBy() const { return stoppedBy_; }
 
     bool ParseCommandLine();
     // The build driver, whose settings LoadListFile uses.
@@ -47,6 +52,8 @@ public:
     int32_t FileCount = 0;
     // Any skipped list line fails the build, which then ends the program.
     bool Strict = false;
+    // Asked between two entries of the build: the stop signal that has come, 0 while none.
+    std::function<int()> StopSignal = lumbra::platform::stopSignal;
 
 private:
     // What LoadListFile makes of one line; lineNumber counts every line of the file from 1.
@@ -62,6 +69,8 @@ private:
     void NotePluginFolder() const;
     // The closing console line, once the list file has been read.
     void NotePackedLines(size_t packed) const;
+    // Builds the records into OutFileName; a stop signal ends it at the next entry.
+    bool BuildStoppable(std::span<const TBrimforgeTargetFileInfo> records);
 
     TBrimforgeUtils utils_;
     std::vector<std::u16string> arguments_;
@@ -77,12 +86,14 @@ private:
     size_t skippedLines_ = 0;
     std::u16string listFailure_;
     bool archiveWritten_ = false;
+    int stoppedBy_ = 0;
 };
 
 // What RunSilentMode made of the command line.
 struct SilentModeResult {
     bool programEnds = false;      // a build was attempted: no window
     bool archiveWritten = false;   // ... and it wrote the archive
+    int stoppedBy = 0;             // ... or a stop signal ended it before it could
     // The text of an error that ended the command-line mode before it could say anything
     // itself (a settings file that cannot be opened); empty otherwise.
     std::u16string uncaughtError;

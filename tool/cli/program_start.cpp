@@ -5,6 +5,7 @@
 #include "common/archive_format.h"
 #include "platform/console.h"
 #include "platform/readable_file.h"
+#include "platform/stop_signals.h"
 #include "platform/text_encoding.h"
 #include "common/path_parts.h"
 #include "tool/cli/brimforge_silent.h"
@@ -60,6 +61,7 @@ int RunProgram(std::vector<std::u16string> arguments, std::u16string_view progra
     SilentModeResult silent;
     if (!withoutArguments) {
         silent = RunSilentMode(std::move(arguments), programPath);
+        if (silent.programEnds && silent.stoppedBy != 0) return lumbra::platform::stopExitCode(silent.stoppedBy);
         if (silent.programEnds) return silent.archiveWritten ? kExitArchiveWritten : kExitBuildFailed;
     }
     if (runMainWindow) {

@@ -17,6 +17,8 @@ inline constexpr int kExitNoWindow = 2;     // the main window was due but canno
 inline constexpr int kExitUnknownCodePage = 2;  // LUMBRA_CODEPAGE names no known encoding
 inline constexpr int kExitTextAsked = 0;     // "--help", "-h" or "--version" alone: the text asked
                                             // for is on standard output
+// A stop signal that ended the command-line build before it wrote anything gives 128 and the
+// signal's number (lumbra::platform::stopExitCode), as a shell shows a program it killed.
 
 // Runs the main window until it is closed and returns the program's exit code; nullopt when
 // no window can be opened (no display, or a program built without one). archiveToOpen: an

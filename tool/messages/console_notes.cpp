@@ -136,6 +136,12 @@ std::u16string packedListLines(size_t packed, size_t lines) {
            u" list lines";
 }
 
+std::u16string stoppedBySignal(std::string_view signalName, size_t recorded, size_t count) {
+    return std::u16string(kPrefix) + u"stopped by " + lumbra::platform::utf8ToUtf16(signalName) +
+           u" after " + number(recorded) + u" of " + number(count) +
+           (count == 1 ? u" entry" : u" entries") + u"; nothing was written";
+}
+
 std::u16string failedFile(std::u16string_view path) {
     return std::u16string(kPrefix) + u"the failure above is in " + quoted(path);
 }

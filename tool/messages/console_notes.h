@@ -48,6 +48,10 @@ std::u16string waitingForListFile(std::u16string_view path);
 // The run's closing line: how many of the lines that name an entry went into the archive.
 std::u16string packedListLines(size_t packed, size_t lines);
 
+// A stop signal (named as the system names it) ended the build after `recorded` of `count`
+// entries, before anything was written.
+std::u16string stoppedBySignal(std::string_view signalName, size_t recorded, size_t count);
+
 // After a message that names no file: the file it is about.
 std::u16string failedFile(std::u16string_view path);
 std::u16string archiveNotWritten(std::u16string_view path);

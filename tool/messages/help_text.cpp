@@ -64,7 +64,10 @@ Environment:
 
 Exit codes: 0 the archive was written; 1 the build failed (nothing written, an existing
 archive is left as it was); 2 the arguments or inputs were unusable and the window, which
-opens instead, cannot open here.
+opens instead, cannot open here; 128 and the signal's number (130 for SIGINT, Ctrl+C) when
+SIGINT, SIGTERM or SIGHUP stopped the build at the next entry, before anything was written
+(a save under way is let finish). A kill during the save may leave its temporary
+ARCHIVE.<16 hex digits>.<n>.tmp beside the archive, which no later run removes.
 )";
 
 }  // namespace

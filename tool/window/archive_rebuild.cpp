@@ -200,6 +200,7 @@ std::u16string RebuildFailureText(const EditFailure& failure) {
         case EditFailureKind::outOfMemory: return std::u16string(text::kMemoryAllocationFailed);
         case EditFailureKind::archiveTooLarge: return std::u16string(text::kArchiveTooLarge);
         case EditFailureKind::packerFailed: return std::u16string(text::kPackingInfoFailed);
+        case EditFailureKind::stopped: return std::u16string(text::kBuildCancelledByUser);
         case EditFailureKind::writeFailed: break;
     }
     return std::u16string(text::kWriteFailed);

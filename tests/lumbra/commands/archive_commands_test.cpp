@@ -435,7 +435,7 @@ TEST_F(ArchiveCommandsTest, ExtractEndsWithAnErrorWhenASyncFails) {
         fs::remove_all(out);
         std::set<std::string> atLastSync;
         test::ScriptedSyncs syncs([&](int) {
-            atLastSync = filesIn(out);
+            atLastSync = test::namedFilesIn(out);
             return atLastSync.contains("readme.txt") ? !c.failAfterNames : !c.failBeforeNames;
         });
         const auto run = extract(path);

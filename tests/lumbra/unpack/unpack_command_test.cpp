@@ -127,7 +127,7 @@ TEST_F(UnpackCommandTest, SyncsAfterTheLastNameAndReportsAFailedSync) {
         fs::remove_all(out);
         std::set<std::string> atLastSync;
         test::ScriptedSyncs syncs([&](int) {
-            atLastSync = filesIn(out);
+            atLastSync = test::namedFilesIn(out);
             return !(failAfterList && atLastSync.contains("list.txt"));
         });
         const auto run = unpack(archive);

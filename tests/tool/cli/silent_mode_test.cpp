@@ -1,8 +1,13 @@
 // TBrimforgeSilent: the command line, the list-file checks in their order, and Execute.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+
 #include "platform/utf16.h"
 #include "tests/support/files.h"
+#include "tests/support/plugin_library.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unopenable_file.h"
@@ -308,6 +313,37 @@ TEST_F(LoadListFileTest, BinaryJunkAndHugeLinesAreRejectedLineByLine) {
     const Bytes noise = randomBytes(4096, 5);
     const std::string junk(noise.begin(), noise.end());
     EXPECT_FALSE(load(junk + "\n" + std::string(1 << 20, 'x') + "\n"));
+}
+
+}  // namespace
+}  // namespace lumbra::test
+
+namespace lumbra::test {
+namespace {
+
+// The build stops through its own cancel: the message, no archive, and a console line that
+// says how far it got.
+TEST_F(LoadListFileTest, AStopSignalEndsTheBuildAtTheNextEntryAndNothingIsWritten) {
+    makeFiles({"a.txt", "b.txt", "c.txt"});
+    writeFile(dir / "list.txt", line("a.txt", ",,0,0,0") + line("b.txt", ",,0,0,0") + line("c.txt", ",,0,0,0"));
+    std::filesystem::create_directory(dir / "plugins");
+    std::filesystem::copy_file(builtPlugin("PlainEncode"), dir / "plugins/PlainEncode.dll");
+    writeFile(dir / "brimforge.ini", "[General]\nLumbraManagerPluginDirectory=plugins/\n");
+    TBrimforgeSilent silent({u"-list", path("list.txt"), u"-ini", path("brimforge.ini"), u"-out", path("new.pak")},
+                            kProgram);
+    int asked = 0;
+    silent.StopSignal = [&] { return ++asked >= 2 ? SIGINT : 0; };
+    EXPECT_TRUE(silent.Execute());
+    EXPECT_FALSE(silent.ArchiveWritten());
+    EXPECT_EQ(silent.StoppedBy(), SIGINT);
+    EXPECT_FALSE(std::filesystem::exists(dir / "new.pak"));
+    ASSERT_EQ(messages.messages->shown.size(), 2u) << platform::utf16ToUtf8(messages.messages->shown[0].text);
+    EXPECT_EQ(messages.messages->shown[0].text, text::kBuildCancelledByUser);
+    EXPECT_EQ(messages.messages->shown[1].text, text::kSilentBuildFailed);
+    const std::u16string note = u"brimforge: stopped by " +
+                                platform::utf8ToUtf16(platform::stopSignalName(SIGINT)) +
+                                u" after 2 of 3 entries; nothing was written";
+    EXPECT_NE(std::ranges::find(messages.messages->notes, note), messages.messages->notes.end());
 }
 
 }  // namespace
