@@ -41,7 +41,8 @@ TEST_F(PowerFailureRecorderTest, RecordsEveryEntryPointAndExplainsTheFolder) {
           "ftruncate", "ftruncate64", "truncate", "truncate64", "fallocate", "fallocate64", "posix_fallocate",
           "posix_fallocate64", "fsync", "fdatasync", "sync_file_range", "syncfs", "sync", "rename", "renameat",
           "renameat2", "link", "linkat", "unlink", "unlinkat", "remove", "mkdir", "mkdirat", "mkdtemp", "rmdir",
-          "futimens", "utimensat", "utimes", "lutimes", "futimesat", "utime", "futimes", "close"}) {
+          "futimens", "utimensat", "utimes", "lutimes", "futimesat", "utime", "futimes", "close", "opendir",
+          "closedir"}) {
         EXPECT_TRUE(recorded.contains(function)) << function << " went by unrecorded";
     }
     EXPECT_THAT(unexplained(run.calls, run.before, run.after), ::testing::IsEmpty());

@@ -2,6 +2,7 @@
 // folder given: the recorder's test runs it preloaded and finds each one in the trace, and the
 // folder it leaves explained by them. "--stream" and "--mapping" write through a stdio stream
 // and through a shared mapping instead, which the recorder must flag.
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -113,6 +114,9 @@ void naming(int dirfd) {
     check(rmdir(in("folder").c_str()) == 0, "rmdir");
     check(unlinkat(dirfd, "folderat", AT_REMOVEDIR) == 0, "unlinkat of a folder");
     check(remove(pattern.c_str()) == 0, "remove of a folder");
+    DIR* listing = opendir(in(".").c_str());
+    check(listing != nullptr, "opendir");
+    check(closedir(listing) == 0, "closedir");
     // The standard library's own calls, through its shared object.
     std::filesystem::create_directories(in("tree/a/b"));
     closed(open(in("tree/a/b/leaf").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644));

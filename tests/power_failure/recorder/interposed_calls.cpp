@@ -6,6 +6,7 @@
 // symbol of ours, so such functions are taken over whole. Writes that cannot be followed
 // byte for byte (a shared writable mapping, a stdio stream opened for writing, kernel copies)
 // are recorded as such, for the checker to refuse.
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/mman.h>
@@ -364,6 +365,34 @@ FILE* freopen(const char* path, const char* mode, FILE* stream) {
 FILE* freopen64(const char* path, const char* mode, FILE* stream) {
     NEXT(freopen64);
     return recordStream("freopen64", path, mode, real(path, mode, stream));
+}
+
+// A listing opens its folder inside the C library, where no interposer sees the open: recorded
+// here, so that every descriptor the trace later names has its opening in it.
+DIR* opendir(const char* path) {
+    NEXT(opendir);
+    DIR* folder = real(path);
+    recordOpen("opendir", AT_FDCWD, path, O_RDONLY | O_DIRECTORY, folder != nullptr ? dirfd(folder) : -1);
+    return folder;
+}
+
+DIR* fdopendir(int fd) {
+    NEXT(fdopendir);
+    return real(fd);  // the descriptor's own open is recorded already
+}
+
+int closedir(DIR* folder) {
+    NEXT(closedir);
+    if (!recording()) return real(folder);
+    CallRecord record(CallKind::close, "closedir");
+    const bool file = record.describeFile(dirfd(folder));
+    const int result = real(folder);
+    if (file) {
+        SavedErrno saved;
+        record.setResult(result);
+        emit(record);
+    }
+    return result;
 }
 
 int close(int fd) {

@@ -15,9 +15,11 @@ const std::string kLumbra = kBinDir + "lumbra";
 const std::string kBrimforge = kBinDir + "brimforge";
 const std::string kPluginDir = test::buildPath(LUMBRA_TEST_PLUGIN_DIR);
 
-// The one temporary each writer documents: NAME.<random>.<n>.tmp beside the file it becomes,
-// in every folder it writes (the pattern of ReplacingFile's names).
+// The temporaries each writer documents. An archive writer's: NAME.<random>.<n>.tmp beside the
+// archive (the pattern of ReplacingFile's names). extract's and unpack's: one staging folder
+// .lumbra-partial-<random> in the output folder, holding its lock and such temporaries.
 const std::string kTemporaries = R"((.*/)?[^/]+\.[0-9a-f]{16}\.[0-9]+\.tmp)";
+const std::string kStaging = R"((.*/)?\.lumbra-partial-[0-9a-f]{16}(/lock|/[^/]+\.[0-9a-f]{16}\.[0-9]+\.tmp)?)";
 
 struct Entry {
     std::string name;
@@ -75,8 +77,8 @@ Promise archivePromise(const std::string& target) {
 }
 
 Promise extractPromise(bool synced) {
-    return synced ? Promise{Promise::Kind::namesCompleteFiles, "", {kTemporaries}, true}
-                  : Promise{Promise::Kind::namesNothingElse, "", {kTemporaries}, false};
+    return synced ? Promise{Promise::Kind::namesCompleteFiles, "", {kStaging}, true}
+                  : Promise{Promise::Kind::namesNothingElse, "", {kStaging}, false};
 }
 
 std::vector<std::string> filesUnder(const std::string& folder, const std::vector<Entry>& entries,
