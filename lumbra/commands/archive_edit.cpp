@@ -155,6 +155,9 @@ ExitCode runArchiveEdit(const EditRequest& request, const PlanChange& change, st
     const PluginSession plugins(request.pluginDirectory);
     requireLoadedPlugins(plugins);
     const std::u16string archivePath = platform::utf8ToUtf16(request.archivePath);
+    // Watched from before the archive is read and checked, which is most of an edit that only
+    // copies: a stop during it ends the edit before anything is written, with the same line.
+    const platform::StopSignalWatch stopSignals;
     // Taken before the read, so that a change during it is noticed too.
     const auto identity = edit::identityOf(archivePath);
     auto archive = openArchive(request.archivePath, err, ArchiveReading::heldInMemory);
@@ -177,7 +180,6 @@ ExitCode runArchiveEdit(const EditRequest& request, const PlanChange& change, st
         return kExitFaults;
     }
     const edit::SourceArchive source{archivePath, archive->source, archive->index, *identity};
-    const platform::StopSignalWatch stopSignals;
     if (const auto failure = edit::writeEditedArchive(edit.plan(), &source,
                                                       platform::utf8ToUtf16(request.outputPath), 0,
                                                       [&] { return request.stopSignal() != 0; })) {
