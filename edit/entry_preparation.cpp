@@ -2,6 +2,7 @@
 
 #include "common/crc16.h"
 #include "edit/file_encoding.h"
+#include "edit/held_archive.h"
 
 namespace lumbra::edit {
 namespace {
@@ -58,7 +59,7 @@ Prepared prepareCopy(const SourceArchive& source, const CopiedEntry& copy,
     const archive::ArchiveEntry& record = entries[copy.sourceIndex];
     PreparedEntry entry;
     if (const auto held = source.bytes.held(); !held.empty()) {
-        entry.stored = held.subspan(record.dataFileOffset(), record.storedSize);
+        entry.stored = storedBytesIn(held, record);
     } else {
         try {
             source.bytes.read(record.dataFileOffset(), room);

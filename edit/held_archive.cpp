@@ -53,7 +53,7 @@ std::vector<uint16_t> dataSums(const archive::FileSource& source,
     const std::span<const std::byte> bytes = source.held();
     doClaimedWork(entries.size(), threads, [&](size_t index) {
         const archive::ArchiveEntry& entry = entries[index];
-        if (entry.dataSound) sums[index] = crc16Update(0, bytes.subspan(entry.dataFileOffset(), entry.storedSize));
+        if (entry.dataSound) sums[index] = crc16Update(0, storedBytesIn(bytes, entry));
         return true;
     });
     return sums;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "reader/archive_reader.h"
@@ -26,5 +27,12 @@ struct HeldArchive {
 // be opened; throws archive::ReadError when it cannot be read, as readArchive does.
 std::optional<HeldArchive> readHeldArchive(std::u16string_view path, unsigned threads = 0,
                                            const archive::ReadProgress& progress = {});
+
+// The stored bytes of a sound entry among the held bytes of its archive; a held archive lies
+// whole in memory, so its offsets fit the address space.
+inline std::span<const std::byte> storedBytesIn(std::span<const std::byte> held,
+                                                const archive::ArchiveEntry& entry) {
+    return held.subspan(static_cast<size_t>(entry.dataFileOffset()), entry.storedSize);
+}
 
 }  // namespace lumbra::edit
