@@ -17,6 +17,7 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -206,6 +207,16 @@ std::string signalName(int signal) {
 
 std::string stoppedLine(int signal) { return "stopped by " + signalName(signal) + " after "; }
 
+// The signal a stopped writer says it was stopped by. Of two sent 200 us apart either may be
+// the one taken: the kernel may hand them to two of the writer's threads, and the later one's
+// handler may run first. What matters is that the writer names the one it took and leaves no
+// more behind than for one signal.
+std::optional<int> stopSignalOf(int exitCode, int first, std::optional<int> second) {
+    if (exitCode == 128 + first) return first;
+    if (second && exitCode == 128 + *second) return second;
+    return std::nullopt;
+}
+
 // Sends the signal (and maybe a second one) mid-run, looking for a delay at which the writer
 // is writing: a signal before the writer watches for it ends the program at once (nothing was
 // written yet), one after its last entry lets it finish.
@@ -233,9 +244,9 @@ uint64_t signalTests(const Fixture& fixture, const Writer& writer, microseconds 
                 low = fraction;  // before the writer watched for it
             } else if (end.exitCode == 0) {
                 high = fraction;  // after its last entry
-            } else if (end.exitCode == 128 + c.signal) {
+            } else if (const std::optional<int> taken = stopSignalOf(end.exitCode, c.signal, c.second)) {
                 stopped = true;
-                if (end.standardError.find(stoppedLine(c.signal)) == std::string::npos) {
+                if (end.standardError.find(stoppedLine(*taken)) == std::string::npos) {
                     violations.push_back("no line says how far it got: " + end.standardError);
                 }
                 for (std::string& violation : writer.checkStopped(fixture, point)) violations.push_back(std::move(violation));
