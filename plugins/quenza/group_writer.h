@@ -24,7 +24,8 @@ public:
         return true;
     }
 
-    // False, with nothing written, when the match does not fit.
+    // Length 2 to kMaxLength, offset 1 to kMaxOffset. False, with nothing written, when the
+    // match does not fit.
     bool putMatch(uint32_t length, uint32_t offset) {
         const bool lengthByte = length > 14, twoLengthBytes = length > 255;
         const bool offsetByte = offset > 10;
