@@ -9,7 +9,7 @@
 // tried first, as in the scan, and wins every tie. Runs of one byte, whose chains list every
 // position of every run, are taken a run at a time (see findAfterRuns).
 //
-// The index has a fixed size (328 KiB whatever the source length), is allocated once per
+// The index has a fixed size (392 KiB whatever the source length), is allocated once per
 // finder and holds no position older than the window needs.
 #pragma once
 
@@ -68,8 +68,9 @@ private:
     // Links are kept for the last kLinkSlots positions, more than the window reaches back.
     static constexpr uint32_t kLinkSlots = 2048;
     static_assert(kLinkSlots > kMaxOffset && std::has_single_bit(kLinkSlots));
-    // 16384 chains for the 1535 positions of a window: few positions share one by chance.
-    static constexpr uint32_t kTripleHashBits = 14;
+    // 32768 chains for the 1535 positions of a window: few positions share one by chance,
+    // so that most positions with no earlier triple of their own find an empty chain.
+    static constexpr uint32_t kTripleHashBits = 15;
 
     // Entries hold a position plus 1, so that 0 means "none" and an entry is inside the
     // window exactly when it is above the window's floor. Links are found by entry.
