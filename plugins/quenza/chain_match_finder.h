@@ -53,10 +53,11 @@ public:
         tripleSlot = position + 1;
         pairSlot = position + 1;
         indexed_ = position + 1;
-        // Most positions have neither a repeat of the byte before nor an earlier position in
-        // their chain: only the nearest byte pair can give them a match.
+        // Most positions have no earlier position in their chain: only the nearest byte pair
+        // can give them a match. (Offset 1 cannot give them more, since a repeat of 3 bytes
+        // or more from the byte before puts that byte's position in the same chain.)
         const uint32_t floor = windowFloor(position);
-        if (head <= floor && s[position - 1] != s[position]) {
+        if (head <= floor) {
             return pairEntry > floor ? Match{kMinMatchLength, position + 1 - pairEntry}
                                      : Match{0, 1};
         }
