@@ -161,12 +161,13 @@ const CraftedInput kCraftedInputs[] = {
          return concatenated({randomBytes(100, 4), run(30), bytesOf("q"), randomBytes(1500, 5),
                               run(12), bytesOf("q"), run(30), bytesOf("q")});
      }},
-    // The end of one run exactly 1535 and 1536 bytes before a run that matches it.
-    {"RunEndsAtTheWindowEdge",
+    // Two runs of 12, each followed by z: the first matches 1535 bytes back (the last 12 of a
+    // run of 20, also followed by z); from the second, the first run's start is 1536 bytes
+    // back, so the window holds only its last 11 bytes.
+    {"RunsAtTheWindowEdge",
      [] {
-         return concatenated({run(20, 'r'), bytesOf("z"), randomBytes(1535 - 21 - 12, 6),
-                              run(12, 'r'), bytesOf("z"), randomBytes(1536 - 13 - 12, 7),
-                              run(12, 'r'), bytesOf("z")});
+         return concatenated({run(20, 'r'), bytesOf("z"), randomBytes(1522, 6), run(12, 'r'),
+                              bytesOf("z"), randomBytes(1523, 7), run(12, 'r'), bytesOf("z")});
      }},
     {"RunInsideARun", [] { return concatenated({run(20, 'b'), bytesOf("Xbbbbbbbbbbbbbbbbbbbbbbbb")}); }},
     {"Period1534", [] { return periodic(1534, 8); }},
