@@ -24,26 +24,38 @@ public:
         return true;
     }
 
-    // False, with nothing written, when the match does not fit.
+    // Length 2 to kMaxLength, offset 1 to kMaxOffset. False, with nothing written, when the
+    // match does not fit.
     bool putMatch(uint32_t length, uint32_t offset) {
-        const EncodedMatch match = encodeMatch(length, offset);
-        if (cursor_ + match.size > capacity_) return false;
-        for (uint32_t i = 0; i < match.size; ++i) out_[cursor_ + i] = match.bytes[i];
-        cursor_ += match.size;
+        const bool lengthByte = length > 14, twoLengthBytes = length > 255;
+        const bool offsetByte = offset > 10;
+        const uint32_t size = 1 + lengthByte + twoLengthBytes + offsetByte;
+        if (cursor_ + size > capacity_) return false;
+        std::byte* const at = out_ + cursor_;
+        const uint32_t lengthCode = lengthByte ? 14u + twoLengthBytes : length - 1;
+        const uint32_t offsetCode = offsetByte ? 10 + offset / 256 : offset - 1;
+        at[0] = std::byte(lengthCode << 4 | offsetCode);
+        if (lengthByte) {
+            at[1] = std::byte(length & 0xFF);
+            if (twoLengthBytes) at[2] = std::byte(length >> 8);
+        }
+        if (offsetByte) at[size - 1] = std::byte(offset & 0xFF);
+        cursor_ += size;
         countItem(true);
         return true;
     }
 
     // Closes the open group, if it holds any item, and returns the number of bytes written.
     uint32_t finish() {
-        if (items_ > 0) closeGroup();
+        if (itemFlag_ != kFirstItemFlag) closeGroup();
         return static_cast<uint32_t>(groupStart_);
     }
 
 private:
     void countItem(bool isMatch) {
-        if (isMatch) flags_ |= kFirstItemFlag >> items_;
-        if (++items_ == kItemsPerGroup) closeGroup();
+        if (isMatch) flags_ |= itemFlag_;
+        itemFlag_ >>= 1;
+        if (itemFlag_ == 0) closeGroup();
     }
 
     void closeGroup() {
@@ -51,7 +63,7 @@ private:
         groupStart_ = cursor_;
         cursor_ = groupStart_ + kFlagWordSize;
         flags_ = 0;
-        items_ = 0;
+        itemFlag_ = kFirstItemFlag;
     }
 
     std::byte* out_;
@@ -59,7 +71,7 @@ private:
     uint64_t groupStart_ = 0;
     uint64_t cursor_ = kFlagWordSize;  // where the next item's first byte goes
     uint32_t flags_ = 0;
-    uint32_t items_ = 0;
+    uint32_t itemFlag_ = kFirstItemFlag;  // the next item's bit; 0 once the group is full
 };
 
 }  // namespace lumbra::quenza

@@ -27,22 +27,4 @@ inline constexpr uint64_t kBoundBytesPerGroup = kFlagWordSize + kItemsPerGroup;
 // How often, in bytes, the encoder and the decoder report progress at most.
 inline constexpr uint32_t kProgressInterval = 8192;
 
-// A match as the encoder writes it: length 2 to kMaxLength, offset 1 to kMaxOffset.
-struct EncodedMatch {
-    std::byte bytes[4];
-    uint32_t size;  // 1 to 4
-};
-
-inline constexpr EncodedMatch encodeMatch(uint32_t length, uint32_t offset) {
-    EncodedMatch out{};
-    uint32_t lengthCode = length <= 14 ? length - 1 : (length <= 255 ? 14 : 15);
-    uint32_t offsetCode = offset <= 10 ? offset - 1 : 10 + offset / 256;
-    out.bytes[0] = std::byte(lengthCode << 4 | offsetCode);
-    out.size = 1;
-    if (lengthCode >= 14) out.bytes[out.size++] = std::byte(length & 0xFF);
-    if (lengthCode == 15) out.bytes[out.size++] = std::byte(length >> 8);
-    if (offsetCode >= 10) out.bytes[out.size++] = std::byte(offset & 0xFF);
-    return out;
-}
-
 }  // namespace lumbra::quenza

@@ -78,6 +78,22 @@ Bytes windowEdges(size_t size, uint32_t seed) {
     return out;
 }
 
+// Runs of one byte (spaces, or zeros) of every length up to a few dozen, each followed by
+// one of a few bytes, as indentation in sources and padding in programs are: many earlier runs
+// of the same byte, shorter, as long and longer than the one at hand, with the same byte or
+// another one after them.
+Bytes sameByteRuns(size_t size, uint32_t seed) {
+    Random random(seed);
+    const uint8_t filler = below(random, 2) == 0 ? ' ' : 0;
+    Bytes out;
+    while (out.size() < size) {
+        const uint32_t length = below(random, 8) == 0 ? below(random, 200) : below(random, 24);
+        out.insert(out.end(), std::min<size_t>(length, size - out.size()), filler);
+        if (out.size() < size) out.push_back(static_cast<uint8_t>('a' + below(random, 4)));
+    }
+    return out;
+}
+
 Bytes mixed(size_t size, uint32_t seed);
 
 const std::vector<SampleKind> kKinds = {
@@ -88,6 +104,7 @@ const std::vector<SampleKind> kKinds = {
     {"TwoLetters", [](size_t size, uint32_t seed) { return smallAlphabet(size, seed, 2); }},
     {"FourLetters", [](size_t size, uint32_t seed) { return smallAlphabet(size, seed, 4); }},
     {"WindowEdges", windowEdges},
+    {"SameByteRuns", sameByteRuns},
     {"Mixed", mixed},
 };
 

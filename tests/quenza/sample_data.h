@@ -22,7 +22,8 @@ struct SampleKind {
 
 // Random bytes; runs of every length, some beyond the longest match; short periods with
 // mutations; word-based text; a 2- and a 4-letter alphabet (many equally long candidates);
-// blocks repeated 1534 to 1537 bytes later; and a mix of all of these.
+// blocks repeated 1534 to 1537 bytes later; runs of one byte between a few others; and a mix
+// of all of these.
 const std::vector<SampleKind>& sampleKinds();
 
 }  // namespace lumbra::test

@@ -2,7 +2,11 @@
 // what the exhaustive scan writes, the output must decode to the input, and a destination of
 // any capacity must either hold the same output or be refused, without a write past it.
 //
-// Input: one byte that picks the capacity, then the plain bytes.
+// Input: one byte that picks the capacity, then the plain bytes. The same bytes also go
+// through as runs (see expandedRuns), which is how the fuzzer reaches long runs of one byte
+// and data that spans the window.
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -53,13 +57,19 @@ std::vector<uint8_t> exhaustiveOutput(std::span<const std::byte> plain) {
     return out;
 }
 
-}  // namespace
+// The bytes read as pairs of a count and a value, each value repeated 1 to 64 times, up to
+// 8 KiB.
+std::vector<uint8_t> expandedRuns(std::span<const uint8_t> bytes) {
+    constexpr size_t kMaxSize = 8 << 10;
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i + 1 < bytes.size() && out.size() < kMaxSize; i += 2) {
+        out.insert(out.end(), std::min<size_t>(bytes[i] % 64 + 1, kMaxSize - out.size()),
+                   bytes[i + 1]);
+    }
+    return out;
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
-    if (size < 2) return 0;
-    const uint8_t capacityPick = input[0];
-    const auto plain = std::as_bytes(std::span(input + 1, size - 1));
-
+void checkBothModes(std::span<const std::byte> plain, uint8_t capacityPick) {
     for (const bool search : {false, true}) {
         if (search && plain.size() < 3) continue;  // the plug-in stores sources of 1 or 2 bytes
         Result full{};
@@ -74,5 +84,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
         if (limited.ok() != (capacity >= output.size())) std::abort();
         if (limited.ok() && limitedOutput != output) std::abort();
     }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
+    if (size < 2) return 0;
+    const uint8_t capacityPick = input[0];
+    const std::span plain(input + 1, size - 1);
+    checkBothModes(std::as_bytes(plain), capacityPick);
+    const std::vector<uint8_t> runs = expandedRuns(plain);
+    // A copy of exactly the runs' size, so that any read past them is caught.
+    const auto exact = std::make_unique<uint8_t[]>(runs.size());
+    std::copy(runs.begin(), runs.end(), exact.get());
+    if (!runs.empty()) checkBothModes(std::as_bytes(std::span(exact.get(), runs.size())), capacityPick);
     return 0;
 }
