@@ -3,23 +3,19 @@
 //
 //   build/bin/extract_bench [MiB] [files]     (default: 110 MiB, at least 2900 files)
 //
-// The files are slices of real data of this machine (documentation, headers, programs) and
-// generated log lines: many small files taking about a third of the bytes, the rest in files of
-// 1 to 8 MiB. An archive holds a flat list of entries, so the tree is one flat folder, and every
-// tool writes one. lumbra makes each file durable before it gets its name; tar and unzip do
-// not sync at all, hence the extra "tar xf + sync" row, and the "--no-sync" row of lumbra,
-// which gives what tar gives.
+// The files are those of bench/flat_tree.h, in one flat folder, which every tool writes. lumbra
+// makes each file durable before it gets its name; tar and unzip do not sync at all, hence the
+// extra "tar xf + sync" row, and the "--no-sync" row of lumbra, which gives what tar gives.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "bench/bench_arguments.h"
-#include "bench/bench_corpus.h"
+#include "bench/flat_tree.h"
 #include "bench/program_on_path.h"
 #include "platform/child_process.h"
 
@@ -33,42 +29,7 @@ constexpr int kRuns = 3;
 
 const fs::path kBin = LUMBRA_BENCH_BIN_DIR;
 
-struct Tree {
-    fs::path root;
-    std::vector<std::string> files;
-    uint64_t totalBytes = 0;
-};
-
-// Cuts the machine's data into files; where it runs out it starts over at a shifted place, so
-// that no two files are the same.
-Tree makeTree(const fs::path& root, uint64_t targetBytes, size_t fileCount) {
-    std::vector<uint8_t> data;
-    for (auto& corpus : lumbra::bench::standardCorpora(targetBytes / 4)) {
-        data.insert(data.end(), corpus.bytes.begin(), corpus.bytes.end());
-    }
-    std::mt19937 random(20080330);
-    fs::create_directories(root);
-    Tree tree{root, {}, 0};
-    size_t at = 0;
-    const auto add = [&](size_t size) {
-        char name[32];
-        std::snprintf(name, sizeof name, "f%06zu.bin", tree.files.size());
-        std::ofstream file(root / name, std::ios::binary);
-        for (size_t left = size; left > 0;) {
-            if (at >= data.size()) at = random() % 4096;
-            const size_t part = std::min(left, data.size() - at);
-            file.write(reinterpret_cast<const char*>(data.data() + at), static_cast<std::streamsize>(part));
-            at += part;
-            left -= part;
-        }
-        tree.files.push_back(name);
-        tree.totalBytes += size;
-    };
-    const size_t smallLimit = std::max<size_t>(1024, 2 * targetBytes / 3 / std::max<size_t>(fileCount, 1));
-    for (size_t i = 0; i < fileCount; ++i) add(64 + random() % smallLimit);
-    while (tree.totalBytes < targetBytes) add((1 + random() % 8) << 20);
-    return tree;
-}
+using lumbra::bench::FlatTree;
 
 struct Row {
     std::string work;
@@ -100,14 +61,8 @@ Row measure(std::string work, std::string tool, const fs::path& program, std::ve
 }
 
 // Packs the tree with brimforge; false when it cannot.
-bool pack(const Tree& tree, const fs::path& work, const std::string& label, int type, int level) {
-    std::ofstream(work / (label + ".txt")) << [&] {
-        std::string list;
-        for (const auto& file : tree.files) {
-            list += '"' + file + "\",,," + std::to_string(type) + ',' + std::to_string(level) + ",0\n";
-        }
-        return list;
-    }();
+bool pack(const FlatTree& tree, const fs::path& work, const std::string& label, int type, int level) {
+    lumbra::bench::writeFlatList(tree, work / (label + ".txt"), type, level);
     const auto result = lumbra::platform::runChildProcess(
         {kBin / "brimforge",
          {"-list", (work / (label + ".txt")).string(), "-ini", (work / "bench.ini").string(), "-out",
@@ -117,7 +72,7 @@ bool pack(const Tree& tree, const fs::path& work, const std::string& label, int 
     return result && result->exitCode == 0;
 }
 
-void print(const std::vector<Row>& rows, const Tree& tree) {
+void print(const std::vector<Row>& rows, const FlatTree& tree) {
     std::printf("\n%zu files, %.1f MiB, in one folder; best of %d runs\n\n", tree.files.size(),
                 static_cast<double>(tree.totalBytes) / kMiB, kRuns);
     std::printf("| %-8s | %-32s | %8s | %8s |\n", "work", "tool", "time s", "MiB/s");
@@ -156,7 +111,7 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(arguments[0]), static_cast<unsigned long long>(arguments[1]),
                 work.c_str());
     std::fflush(stdout);
-    const Tree tree = makeTree(work / "tree", arguments[0] << 20, arguments[1]);
+    const FlatTree tree = lumbra::bench::makeFlatTree(work / "tree", arguments[0] << 20, arguments[1]);
 
     const fs::path plugins = kBin / "LumbraManagerPlugin";
     std::ofstream(work / "bench.ini") << "[General]\nMaxFileCount=1000000\nLumbraManagerPluginDirectory="

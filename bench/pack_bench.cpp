@@ -24,12 +24,15 @@
 
 #include "bench/bench_arguments.h"
 #include "bench/program_on_path.h"
+#include "bench/same_contents.h"
+#include "bench/timed_run.h"
 #include "platform/child_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using lumbra::bench::onPath;
+using lumbra::bench::sameContents;
 
 constexpr double kMiB = 1024.0 * 1024.0;
 
@@ -139,34 +142,18 @@ struct Row {
     fs::path output;
 };
 
-// Runs the request under GNU time, whose small process starts the packer: the peak that the
-// system reports for a child includes whatever its parent had resident when it forked, and
-// this benchmark holds the generated tree's bookkeeping.
-Row measureOnce(const std::string& tool, lumbra::platform::ChildProcessRequest request, const fs::path& output) {
+Row measureOnce(const std::string& tool, const lumbra::platform::ChildProcessRequest& request, const fs::path& output) {
     Row row;
     row.tool = tool;
     row.output = output;
     fs::remove(output);
-    const fs::path time = onPath("time").empty() ? fs::path("/usr/bin/time") : onPath("time");
-    if (request.program.empty() || !fs::exists(request.program) || !fs::exists(time)) {
-        row.note = "not installed";
+    const auto run = lumbra::bench::runTimed(request, output.string() + ".figures");
+    if (!run || run->exitCode != 0) {
+        row.note = run ? "failed: " + run->standardError.substr(0, 60) : "not installed";
         return row;
     }
-    const fs::path peakFile = output.string() + ".peak";
-    std::vector<std::string> arguments{"-f", "%M", "-o", peakFile.string(), request.program.string()};
-    arguments.insert(arguments.end(), request.arguments.begin(), request.arguments.end());
-    request.program = time;
-    request.arguments = std::move(arguments);
-    const auto result = lumbra::platform::runChildProcess(request);
-    if (!result || result->exitCode != 0) {
-        row.note = result ? "failed: " + result->standardError.substr(0, 60) : "cannot start";
-        return row;
-    }
-    unsigned long long peakKiB = 0;
-    std::ifstream(peakFile) >> peakKiB;
-    fs::remove(peakFile);
-    row.seconds = result->seconds;
-    row.peakBytes = peakKiB * 1024;
+    row.seconds = run->seconds;
+    row.peakBytes = run->peakBytes;
     row.outputBytes = fs::file_size(output);
     return row;
 }
@@ -208,13 +195,6 @@ Row brimforge(const std::string& label, const Tree& tree, const fs::path& work, 
         row.boundBytes = row.outputBytes - kHeaderAndCrc - kRecord * tree.files.size() + used * 2 * tree.largestFile;
     }
     return row;
-}
-
-bool sameContents(const fs::path& a, const fs::path& b) {
-    std::ifstream first(a, std::ios::binary), second(b, std::ios::binary);
-    return first && second && fs::file_size(a) == fs::file_size(b) &&
-           std::equal(std::istreambuf_iterator<char>(first), std::istreambuf_iterator<char>(),
-                      std::istreambuf_iterator<char>(second));
 }
 
 const Row* find(const std::vector<Row>& rows, const std::string& tool) {

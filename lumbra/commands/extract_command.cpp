@@ -69,8 +69,10 @@ public:
             decodeEntries(
                 archive_, [&](const ArchiveEntry& entry) { return chosen.contains(entry.index) && accept(entry); },
                 [&](const ArchiveEntry& entry, DecodedEntry& decoded) { write(entry, decoded); },
-                progress_, request_.threads,
-                [&](const ArchiveEntry& entry, DecodedEntry& decoded) { stage(entry, decoded); });
+                progress_,
+                {.threads = request_.threads,
+                 .afterDecoding = {.step = [&](const ArchiveEntry& entry, DecodedEntry& decoded,
+                                               archive::ByteBuffer&) { stage(entry, decoded); }}});
         } catch (const Stopped& stopped) {
             // The files that wait for their names are temporaries like any other: they go with
             // the batch. What was said of the entries before them still holds.

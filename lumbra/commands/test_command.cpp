@@ -20,7 +20,7 @@ ExitCode testArchive(const std::string& path, std::ostream& out, std::ostream& e
             [&](const archive::ArchiveEntry& entry, DecodedEntry& decoded) {
                 if (!decoded.ok()) addEntryFault(*archive, entry, decoded.fault);
             },
-            progress, threads);
+            progress, {.threads = threads});
     } catch (const archive::ReadError& error) {
         err << "lumbra: " << terminalText(path) << ": " << error.what() << '\n';
         return kExitError;

@@ -13,7 +13,7 @@ int32_t LUMBRA_CALL reportProgress(uintptr_t data, uint32_t position, uint32_t) 
     return 1;
 }
 
-DecodedEntry failure(std::string fault) { return {{}, std::move(fault)}; }
+DecodedEntry failure(std::string fault) { return {{}, std::move(fault), {}}; }
 
 // Why the stored bytes cannot decode to the entry's recorded size, found without decoding; empty
 // when they can.
@@ -49,15 +49,20 @@ DecodedEntry decodeInto(const archive::ArchiveEntry& entry, std::span<const std:
         return failure("decoding gave " + std::to_string(written) + " bytes, but the record says " +
                        std::to_string(entry.decodedSize));
     }
-    return {std::move(destination), {}};
+    return {std::move(destination), {}, {}};
 }
 
 }  // namespace
 
 DecodedEntry decodeEntry(const archive::ArchiveEntry& entry, std::span<const std::byte> stored,
                          const DecodeProgress& progress) {
+    return decodeEntry(entry, stored, archive::ByteBuffer{}, progress);
+}
+
+DecodedEntry decodeEntry(const archive::ArchiveEntry& entry, std::span<const std::byte> stored,
+                         archive::ByteBuffer destination, const DecodeProgress& progress) {
     if (std::string fault = decodingFault(entry, stored); !fault.empty()) return failure(std::move(fault));
-    archive::ByteBuffer destination;
+    destination.clear();  // a larger buffer then need not carry the old bytes over
     try {
         archive::resizeInMemory(destination, entry.decodedSize);
     } catch (const std::bad_alloc&) {

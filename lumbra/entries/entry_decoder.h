@@ -17,6 +17,9 @@ namespace lumbra::cli {
 struct DecodedEntry {
     archive::ByteBuffer bytes;  // exactly the entry's decoded size when there is no fault
     std::string fault;             // what went wrong, otherwise empty
+    // From decodeEntries: the stored bytes it was decoded from, where they were not decoded in
+    // place.
+    archive::ByteBuffer stored;
 
     bool ok() const { return fault.empty(); }
 };
@@ -31,6 +34,10 @@ using DecodeProgress = std::function<void(uint64_t done)>;
 // length other than the recorded size, a failed decode, memory that cannot be had.
 DecodedEntry decodeEntry(const archive::ArchiveEntry& entry, std::span<const std::byte> stored,
                          const DecodeProgress& progress = {});
+// The same into destination, whose memory serves where it is large enough: memory that has
+// been written before costs no page faults.
+DecodedEntry decodeEntry(const archive::ArchiveEntry& entry, std::span<const std::byte> stored,
+                         archive::ByteBuffer destination, const DecodeProgress& progress = {});
 
 // Whether decodeEntry turns the stored bytes into the decoded ones in their own buffer, so that
 // decoding needs no second one.

@@ -22,51 +22,56 @@ using archive::ArchiveEntry;
 // nothing is in flight (one large entry always goes).
 constexpr uint64_t kStoredBytesInFlight = 64u << 20;
 
+// The buffers one entry goes through: its stored bytes, its decoded bytes where they are not
+// decoded in place, and the scratch of the step after decoding.
+struct EntryBuffers {
+    archive::ByteBuffer stored;
+    archive::ByteBuffer decoded;
+    archive::ByteBuffer scratch;
+};
+
 // The bytes of entries that decoding holds, kept within a limit: each entry is charged from
-// the time its stored bytes get a buffer until its decoded bytes are handed back, by the sizes
-// its record gives, and spare buffers by their capacity. Spares are buffers handed back once
-// their entry is dealt with, so that the next entries' bytes land in memory the process has
-// touched already instead of fresh pages. Used on the caller's thread only.
+// the time its buffers are lent until they are handed back, by the sizes its record gives and
+// the scratch the step after decoding asks for (or the larger spares that serve them), and
+// spare buffers by their capacity. Spares are buffers handed back once their entry is dealt
+// with, so that the next entries' bytes land in memory the process has touched already instead
+// of fresh pages. Used on the caller's thread only.
 class EntryMemory {
 public:
-    EntryMemory(uint64_t limit, size_t keptSpares) : limit_(limit), keptSpares_(keptSpares) {}
+    EntryMemory(uint64_t limit, size_t keptSpares, const AfterDecoding& afterDecoding)
+        : limit_(limit), keptSpares_(keptSpares), afterDecoding_(afterDecoding) {}
 
     struct Lent {
-        archive::ByteBuffer buffer;  // for the stored bytes, as large as it happens to be
-        uint64_t charge;             // what giveBack() takes off again
+        EntryBuffers buffers;  // each as large as it happens to be
+        uint64_t charge;       // what giveBack() takes off again
     };
 
-    // A buffer for the entry's stored bytes and the entry's charge: its stored bytes (or the
-    // larger spare they go into) and, unless it decodes in place, its decoded bytes. Spares go
-    // first where the charge would pass the limit; nullopt if it still would, unless the entry
-    // is to be decoded alone.
+    // Buffers for the entry and its charge. Spares serve where the charge stays within the
+    // limit with them; otherwise spares are dropped until fresh buffers fit, and nullopt if
+    // they still do not, unless the entry is to be decoded alone.
     std::optional<Lent> lend(const ArchiveEntry& entry, bool alone) {
-        const uint64_t decodedBytes = decodesInPlace(entry) ? 0 : entry.decodedSize;
-        if (const auto spare = bestSpare(entry.storedSize); spare != spares_.end()) {
-            const uint64_t capacity = spare->capacity();
-            const uint64_t charge = std::max<uint64_t>(capacity, entry.storedSize) + decodedBytes;
-            if (held() - capacity + charge <= limit_) {
-                Lent lent{std::move(*spare), charge};
-                spares_.erase(spare);
-                spareBytes_ -= capacity;
-                return charged(std::move(lent));
-            }
-        }
-        const uint64_t charge = uint64_t{entry.storedSize} + decodedBytes;
-        while (held() + charge > limit_ && !spares_.empty()) dropLargestSpare();
-        if (held() + charge > limit_ && !alone) return std::nullopt;
-        return charged(Lent{{}, charge});
+        const bool decodedApart = !decodesInPlace(entry) || afterDecoding_.keepsStoredBytes;
+        const uint64_t storedSize = entry.storedSize;
+        const uint64_t decodedSize = decodedApart ? entry.decodedSize : 0;
+        const uint64_t scratchSize = afterDecoding_.scratchSize ? afterDecoding_.scratchSize(entry) : 0;
+        Lent lent{{takeSpare(storedSize), takeSpare(decodedSize), takeSpare(scratchSize)}, 0};
+        lent.charge = std::max<uint64_t>(lent.buffers.stored.capacity(), storedSize) +
+                      std::max<uint64_t>(lent.buffers.decoded.capacity(), decodedSize) +
+                      std::max<uint64_t>(lent.buffers.scratch.capacity(), scratchSize);
+        if (held() + lent.charge <= limit_) return charged(std::move(lent));
+        lent = {{}, storedSize + decodedSize + scratchSize};
+        while (held() + lent.charge > limit_ && !spares_.empty()) dropLargestSpare();
+        if (held() + lent.charge > limit_ && !alone) return std::nullopt;
+        return charged(std::move(lent));
     }
 
-    // An entry is dealt with: its charge ends, and its buffer is kept as a spare while that
+    // An entry is dealt with: its charge ends, and its buffers are kept as spares while that
     // stays within the limit.
-    void giveBack(uint64_t charge, archive::ByteBuffer&& buffer) {
+    void giveBack(uint64_t charge, DecodedEntry&& decoded, archive::ByteBuffer&& scratch) {
         charged_ -= charge;
-        const uint64_t capacity = buffer.capacity();
-        if (capacity == 0 || spares_.size() >= keptSpares_ || held() + capacity > limit_) return;
-        spares_.push_back(std::move(buffer));
-        spareBytes_ += capacity;
-        peak_ = std::max(peak_, held());
+        keepAsSpare(std::move(decoded.bytes));
+        keepAsSpare(std::move(decoded.stored));
+        keepAsSpare(std::move(scratch));
     }
 
     uint64_t peak() const { return peak_; }
@@ -80,15 +85,29 @@ private:
         return lent;
     }
 
-    // The smallest spare that holds size bytes, else the largest: a large entry then grows the
-    // buffer that needs the least new memory, and small ones leave the large buffers be.
-    std::vector<archive::ByteBuffer>::iterator bestSpare(size_t size) {
+    // The smallest spare that holds size bytes, else the largest, taken out of the spares: a
+    // large entry then grows the buffer that needs the least new memory, and small ones leave
+    // the large buffers be. None for no bytes.
+    archive::ByteBuffer takeSpare(uint64_t size) {
+        if (size == 0 || spares_.empty()) return {};
         const auto servesBetter = [size](const archive::ByteBuffer& a, const archive::ByteBuffer& b) {
             const bool aFits = a.capacity() >= size;
             if (aFits != (b.capacity() >= size)) return aFits;
             return aFits ? a.capacity() < b.capacity() : a.capacity() > b.capacity();
         };
-        return std::ranges::min_element(spares_, servesBetter);
+        const auto best = std::ranges::min_element(spares_, servesBetter);
+        archive::ByteBuffer spare = std::move(*best);
+        spares_.erase(best);
+        spareBytes_ -= spare.capacity();
+        return spare;
+    }
+
+    void keepAsSpare(archive::ByteBuffer&& buffer) {
+        const uint64_t capacity = buffer.capacity();
+        if (capacity == 0 || spares_.size() >= keptSpares_ || held() + capacity > limit_) return;
+        spares_.push_back(std::move(buffer));
+        spareBytes_ += capacity;
+        peak_ = std::max(peak_, held());
     }
 
     void dropLargestSpare() {
@@ -99,21 +118,36 @@ private:
 
     const uint64_t limit_;
     const size_t keptSpares_;
+    const AfterDecoding& afterDecoding_;
     std::vector<archive::ByteBuffer> spares_;
     uint64_t spareBytes_ = 0;
     uint64_t charged_ = 0;
     uint64_t peak_ = 0;
 };
 
-// Memory that runs out for one entry's stored bytes is that entry's fault; the others go on.
-DecodedEntry readAndDecode(archive::ByteSource& source, const ArchiveEntry& entry,
-                           archive::ByteBuffer buffer, const DecodeProgress& progress = {}) {
+// Memory that runs out for one entry's stored bytes is that entry's fault, and the others go
+// on, unless the stored bytes are to be kept: then they are what the caller needs.
+DecodedEntry readAndDecode(archive::ByteSource& source, const ArchiveEntry& entry, EntryBuffers& buffers,
+                           bool keepStoredBytes, const DecodeProgress& progress) {
     try {
-        archive::readStoredBytes(source, entry, buffer);
+        archive::readStoredBytes(source, entry, buffers.stored);
     } catch (const archive::EntryMemoryError& error) {
-        return {{}, error.what()};
+        if (keepStoredBytes) throw;
+        return {{}, error.what(), {}};
     }
-    return decodeEntry(entry, std::move(buffer), progress);
+    if (decodesInPlace(entry) && !keepStoredBytes) return decodeEntry(entry, std::move(buffers.stored), progress);
+    DecodedEntry decoded = decodeEntry(entry, buffers.stored, std::move(buffers.decoded), progress);
+    decoded.stored = std::move(buffers.stored);
+    return decoded;
+}
+
+// The decode of one entry and the step after it, on whichever thread runs them; the scratch
+// stays in buffers.
+DecodedEntry decodeAndStep(archive::ByteSource& source, const ArchiveEntry& entry, EntryBuffers& buffers,
+                           const AfterDecoding& afterDecoding, const DecodeProgress& progress = {}) {
+    DecodedEntry decoded = readAndDecode(source, entry, buffers, afterDecoding.keepsStoredBytes, progress);
+    if (afterDecoding.step) afterDecoding.step(entry, decoded, buffers.scratch);
+    return decoded;
 }
 
 unsigned threadsFor(unsigned wanted) {
@@ -125,13 +159,13 @@ unsigned threadsFor(unsigned wanted) {
 // in the order it gave them. The caller's thread is one of them: while the oldest entry is not
 // decoded it decodes the next waiting one itself, so that no more threads run than were asked
 // for and the caller is not woken for every entry. Reads of the source may run at once; the
-// callbacks but afterDecoding run on the caller's thread only. Destruction waits for the
+// callbacks but the step after decoding run on the caller's thread only. Destruction waits for the
 // decodes under way.
 class DecodingPool {
 public:
     // A thread that cannot be started leaves the work to those that did, the caller's among
     // them.
-    DecodingPool(unsigned threads, archive::ByteSource& source, const DecodedEntryStep& afterDecoding,
+    DecodingPool(unsigned threads, archive::ByteSource& source, const AfterDecoding& afterDecoding,
                  const DecodingResources& resources)
         : source_(source), afterDecoding_(afterDecoding) {
         workers_.reserve(threads - 1);  // so that a started thread is never dropped
@@ -162,10 +196,9 @@ public:
     }
     bool empty() const { return jobs_.empty(); }
 
-    // buffer: where the stored bytes go, as large as it happens to be; charge: the entry's
-    // memory, handed back with it.
+    // lent: the entry's buffers and its charge, handed back with it.
     void give(const ArchiveEntry& entry, EntryMemory::Lent lent) {
-        auto job = std::make_unique<Job>(Job{&entry, std::move(lent.buffer), lent.charge, {}, false, nullptr});
+        auto job = std::make_unique<Job>(Job{&entry, std::move(lent.buffers), lent.charge, {}, false, nullptr});
         storedInFlight_ += entry.storedSize;
         {
             std::lock_guard lock(mutex_);
@@ -178,6 +211,7 @@ public:
     struct Taken {
         const ArchiveEntry* entry;
         DecodedEntry decoded;
+        archive::ByteBuffer scratch;
         uint64_t charge;
     };
 
@@ -198,13 +232,13 @@ public:
         }
         storedInFlight_ -= job->entry->storedSize;
         if (job->failure) std::rethrow_exception(job->failure);
-        return {job->entry, std::move(job->decoded), job->charge};
+        return {job->entry, std::move(job->decoded), std::move(job->buffers.scratch), job->charge};
     }
 
 private:
     struct Job {
         const ArchiveEntry* entry;
-        archive::ByteBuffer stored;
+        EntryBuffers buffers;  // what is left of them once done: the scratch
         uint64_t charge;
         DecodedEntry decoded;
         bool done;
@@ -228,21 +262,21 @@ private:
         DecodedEntry decoded;
         std::exception_ptr failure;
         try {
-            decoded = readAndDecode(source_, *job->entry, std::move(job->stored));
-            if (afterDecoding_) afterDecoding_(*job->entry, decoded);
+            decoded = decodeAndStep(source_, *job->entry, job->buffers, afterDecoding_);
         } catch (...) {
             failure = std::current_exception();  // the caller's thread throws it
         }
         lock.lock();
         job->decoded = std::move(decoded);
         job->failure = failure;
-        job->stored = {};
+        job->buffers.stored = {};
+        job->buffers.decoded = {};
         job->done = true;
         if (job == jobs_.front().get()) decoded_.notify_one();
     }
 
     archive::ByteSource& source_;
-    const DecodedEntryStep& afterDecoding_;
+    const AfterDecoding& afterDecoding_;
     std::mutex mutex_;
     std::condition_variable wake_;     // a job waits, or the pool stops
     std::condition_variable decoded_;  // the oldest job is done
@@ -258,8 +292,8 @@ private:
 
 void decodeEntries(OpenedArchive& archive,
                    const std::function<bool(const ArchiveEntry&)>& wanted,
-                   const DecodedEntryStep& onDecoded, ProgressBar& progress, unsigned threads,
-                   const DecodedEntryStep& afterDecoding, DecodingResources* resources) {
+                   const DecodedEntryStep& onDecoded, ProgressBar& progress,
+                   const DecodingOptions& options) {
     std::vector<const ArchiveEntry*> chosen;
     uint64_t total = 0;
     for (const auto& entry : archive.index.entries) {
@@ -267,18 +301,22 @@ void decodeEntries(OpenedArchive& archive,
         chosen.push_back(&entry);
         total += entry.storedSize;
     }
-    progress.start("decoding " + archive.name, total);
+    progress.start(options.progressLabel + " " + archive.name, total);
     uint64_t done = 0;
 
     DecodingResources defaults;
-    DecodingResources& used = resources ? *resources : defaults;
-    const unsigned wantedThreads = static_cast<unsigned>(std::min<size_t>(threadsFor(threads), chosen.size()));
-    EntryMemory memory(used.memoryLimit, 2 * size_t{wantedThreads} + 1);
-    const auto handOver = [&](const ArchiveEntry& entry, DecodedEntry& decoded, uint64_t charge) {
+    DecodingResources& used = options.resources ? *options.resources : defaults;
+    const AfterDecoding& afterDecoding = options.afterDecoding;
+    const unsigned wantedThreads =
+        static_cast<unsigned>(std::min<size_t>(threadsFor(options.threads), chosen.size()));
+    // Up to three buffers for each entry in flight, and one more.
+    EntryMemory memory(used.memoryLimit, 3 * size_t{wantedThreads} + 1, afterDecoding);
+    const auto handOver = [&](const ArchiveEntry& entry, DecodedEntry& decoded, archive::ByteBuffer& scratch,
+                              uint64_t charge) {
         done += entry.storedSize;
         progress.update(done);
         onDecoded(entry, decoded);
-        memory.giveBack(charge, std::move(decoded.bytes));
+        memory.giveBack(charge, std::move(decoded), std::move(scratch));
     };
     const auto finish = [&](unsigned threadsUsed) {
         used.peakMemory = memory.peak();
@@ -288,11 +326,9 @@ void decodeEntries(OpenedArchive& archive,
     if (wantedThreads <= 1) {
         for (const ArchiveEntry* entry : chosen) {
             EntryMemory::Lent lent = *memory.lend(*entry, true);
-            DecodedEntry decoded =
-                readAndDecode(archive.source, *entry, std::move(lent.buffer),
-                              [&](uint64_t position) { progress.update(done + position); });
-            if (afterDecoding) afterDecoding(*entry, decoded);
-            handOver(*entry, decoded, lent.charge);
+            DecodedEntry decoded = decodeAndStep(archive.source, *entry, lent.buffers, afterDecoding,
+                                                 [&](uint64_t position) { progress.update(done + position); });
+            handOver(*entry, decoded, lent.buffers.scratch, lent.charge);
         }
         return finish(1);
     }
@@ -300,7 +336,7 @@ void decodeEntries(OpenedArchive& archive,
     DecodingPool pool(wantedThreads, archive.source, afterDecoding, used);
     const auto handOverOldest = [&] {
         auto taken = pool.takeOldest();
-        handOver(*taken.entry, taken.decoded, taken.charge);
+        handOver(*taken.entry, taken.decoded, taken.scratch, taken.charge);
     };
     for (const ArchiveEntry* entry : chosen) {
         for (;;) {
@@ -322,14 +358,14 @@ bool decodableByPlugins(const ArchiveEntry& entry) {
     return LBA_IsSupportedDecodeType(LBA_ANY_PLUGIN, entry.encodeType) != 0;
 }
 
-void findDecodingFaults(OpenedArchive& archive, std::ostream& err) {
+void findDecodingFaults(OpenedArchive& archive, std::ostream& err, unsigned threads) {
     ProgressBar progress(err, ProgressBar::wanted(archive.source.size()));
     decodeEntries(
         archive, decodableByPlugins,
         [&](const ArchiveEntry& entry, DecodedEntry& decoded) {
             if (!decoded.ok()) addEntryFault(archive, entry, decoded.fault);
         },
-        progress);
+        progress, {.threads = threads});
 }
 
 }  // namespace lumbra::cli

@@ -27,7 +27,17 @@ public:
 
     void add(Tag tag, const std::u16string& path, std::span<const std::byte> bytes,
              std::optional<uint64_t> lastWriteTime) {
-        batch_.add(path, bytes, lastWriteTime);
+        add(std::move(tag), stage(path, bytes, lastWriteTime));
+    }
+
+    // EntryFileBatch::stage: on any thread, for add() on the batch's own.
+    StagedEntryFile stage(const std::u16string& path, std::span<const std::byte> bytes,
+                          std::optional<uint64_t> lastWriteTime) const {
+        return batch_.stage(path, bytes, lastWriteTime);
+    }
+
+    void add(Tag tag, StagedEntryFile staged) {
+        batch_.add(std::move(staged));
         tags_.push_back(std::move(tag));
     }
 

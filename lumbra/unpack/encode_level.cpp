@@ -9,16 +9,22 @@
 namespace lumbra::cli {
 namespace {
 
-bool encodesTo(int32_t encodeType, int32_t level, std::span<const std::byte> decoded,
-               std::span<const std::byte> stored) {
-    const auto decodedLength = static_cast<uint32_t>(decoded.size());
+// The encode buffer a try at the level needs; nullopt when the plug-ins do not say.
+std::optional<uint32_t> encodeCapacity(int32_t encodeType, int32_t level, uint32_t decodedLength) {
     uint32_t capacity = 0;
-    if (LBA_GetMaximumEncodedLength(LBA_ANY_PLUGIN, encodeType, level, decodedLength, &capacity) ==
-            0 ||
-        capacity < stored.size()) {
-        return false;
+    if (LBA_GetMaximumEncodedLength(LBA_ANY_PLUGIN, encodeType, level, decodedLength, &capacity) == 0) {
+        return std::nullopt;
     }
-    std::vector<std::byte> encoded;
+    return capacity;
+}
+
+bool encodesTo(int32_t encodeType, int32_t level, std::span<const std::byte> decoded,
+               std::span<const std::byte> stored, archive::ByteBuffer& encoded) {
+    const auto decodedLength = static_cast<uint32_t>(decoded.size());
+    const std::optional<uint32_t> found = encodeCapacity(encodeType, level, decodedLength);
+    if (!found || *found < stored.size()) return false;
+    const uint32_t capacity = *found;
+    encoded.clear();  // the encode writes what is read back; a larger buffer carries nothing over
     try {
         archive::resizeInMemory(encoded, capacity);
     } catch (const std::bad_alloc&) {
@@ -44,11 +50,26 @@ std::vector<int32_t> levelsOf(std::span<const LBMP_EncodePair> pairs, int32_t en
     return levels;
 }
 
+uint64_t reproducingLevelScratchSize(int32_t encodeType, std::span<const int32_t> levels, uint32_t decodedSize) {
+    uint64_t most = 0;
+    for (const int32_t level : levels) {
+        most = std::max<uint64_t>(most, encodeCapacity(encodeType, level, decodedSize).value_or(0));
+    }
+    return most;
+}
+
 std::optional<int32_t> reproducingLevel(int32_t encodeType, std::span<const int32_t> levels,
                                         std::span<const std::byte> decoded,
                                         std::span<const std::byte> stored) {
+    archive::ByteBuffer scratch;
+    return reproducingLevel(encodeType, levels, decoded, stored, scratch);
+}
+
+std::optional<int32_t> reproducingLevel(int32_t encodeType, std::span<const int32_t> levels,
+                                        std::span<const std::byte> decoded,
+                                        std::span<const std::byte> stored, archive::ByteBuffer& scratch) {
     for (const int32_t level : levels) {
-        if (encodesTo(encodeType, level, decoded, stored)) return level;
+        if (encodesTo(encodeType, level, decoded, stored, scratch)) return level;
     }
     return std::nullopt;
 }

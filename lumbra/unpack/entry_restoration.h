@@ -1,11 +1,11 @@
 // How an unpacked entry comes back: which bytes its file holds, and the level its list line
-// gives, found by decoding the entry and trying the levels its type declares.
+// gives, found by trying the levels its type declares on the decoded contents.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <span>
 
+#include "lumbra/entries/entry_decoder.h"
 #include "lumbra/plugin.h"
 #include "reader/archive_entry.h"
 #include "reader/byte_buffer.h"
@@ -23,15 +23,19 @@ struct RestoredEntry {
     Restoration how = Restoration::noDecoder;
     // A pre-encoded line still names a level that the type declares: the tool checks it.
     int32_t level = 0;
-    archive::ByteBuffer decoded;  // the contents, unless noDecoder
 
     bool preEncoded() const { return how != Restoration::reproduced; }
 };
 
-// Decodes the stored bytes through the loaded plug-ins and looks for the first level of pairs
-// that encodes the contents back to them. Throws archive::ReadError when the entry does not
-// decode: the archive was checked whole before anything is unpacked, so it changed meanwhile.
-RestoredEntry restoreEntry(const archive::ArchiveEntry& entry, std::span<const std::byte> stored,
-                           std::span<const LBMP_EncodePair> pairs);
+// Looks for the first level of pairs that encodes the decoded contents back to the stored
+// bytes. decoded: what decoding the entry gave, with its stored bytes kept. Throws
+// archive::ReadError when the entry did not decode although a plug-in decodes its type: the
+// archive was checked whole before anything is unpacked, so it changed meanwhile. Each try
+// costs one encode of the contents, into scratch; any thread may run it.
+RestoredEntry restoreEntry(const archive::ArchiveEntry& entry, const DecodedEntry& decoded,
+                           std::span<const LBMP_EncodePair> pairs, archive::ByteBuffer& scratch);
+
+// The scratch that restoreEntry needs for the entry: the encode buffer of its largest try.
+uint64_t restorationScratchSize(const archive::ArchiveEntry& entry, std::span<const LBMP_EncodePair> pairs);
 
 }  // namespace lumbra::cli

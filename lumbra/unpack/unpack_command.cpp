@@ -19,7 +19,7 @@ ExitCode runUnpackCommand(const UnpackRequest& request, std::ostream& out, std::
     auto archive = openArchive(request.archivePath, err);
     if (!archive) return kExitError;
     try {
-        if (archive->index.soundButForItsHeaderBytes()) findDecodingFaults(*archive, err);
+        if (archive->index.soundButForItsHeaderBytes()) findDecodingFaults(*archive, err, request.threads);
         if (!archive->index.soundButForItsHeaderBytes()) {
             printFaults(err, *archive);
             err << "lumbra: " << terminalText(request.archivePath) << " is damaged; nothing was unpacked\n";

@@ -23,6 +23,7 @@ struct UnpackRequest {
     std::string pluginDirectory;
     bool sync = true;  // false: the files are not made durable before they get their names
     StopRequest stopSignal = systemStopSignal;
+    unsigned threads = 0;  // reading, decoding and the level search at once; 0: one per core
 };
 
 // A damaged archive (layout, fill, CRCs, data that does not decode) is not unpacked: its faults

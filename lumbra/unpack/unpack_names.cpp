@@ -63,6 +63,22 @@ std::u16string UnpackNames::beside(const archive::ArchiveEntry& entry,
     return generated(entry, suffix);
 }
 
+std::optional<std::vector<UnpackNames::Choice>> UnpackNames::forEveryEntry(
+    std::span<const archive::ArchiveEntry> entries, std::u16string_view besideSuffix) {
+    const std::set<std::u16string> claimedBefore = claimed_;
+    const std::u16string suffixKey = sameFileKey(besideSuffix);
+    std::vector<Choice> choices;
+    choices.reserve(entries.size());
+    for (const auto& entry : entries) {
+        choices.push_back(forEntry(entry));
+        if (sameFileKey(choices.back().fileName).ends_with(suffixKey)) {
+            claimed_ = claimedBefore;
+            return std::nullopt;
+        }
+    }
+    return choices;
+}
+
 std::u16string UnpackNames::generated(const archive::ArchiveEntry& entry,
                                       std::u16string_view tail) {
     char stem[32];

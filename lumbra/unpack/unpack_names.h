@@ -5,7 +5,9 @@
 // entry gets a generated name ("entry-0007.txt"), and its true name stays in the list.
 #pragma once
 
+#include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +31,13 @@ public:
     // A file beside the entry's file ("<file>.decoded"), or a generated name when that is taken.
     std::u16string beside(const archive::ArchiveEntry& entry, std::u16string_view fileName,
                           std::u16string_view suffix);
+
+    // forEntry of every entry, in table order, ahead of the beside() calls that some of them
+    // get once their contents are known, with the choices that one entry at a time would give.
+    // Those calls can change a later choice only by taking its name, and they give only names
+    // that end in the suffix: nullopt, with nothing claimed, where a choice ends in it.
+    std::optional<std::vector<Choice>> forEveryEntry(std::span<const archive::ArchiveEntry> entries,
+                                                     std::u16string_view besideSuffix);
 
 private:
     bool claim(std::u16string_view fileName);

@@ -1,10 +1,10 @@
 #include "lumbra/unpack/unpacking.h"
 
 #include "common/terminal_text.h"
+#include "lumbra/entries/entry_decoding.h"
 #include "lumbra/plugins/plugin_session.h"
 #include "lumbra/terminal/encode_type_name.h"
 #include "lumbra/terminal/file_time_text.h"
-#include "lumbra/unpack/entry_restoration.h"
 #include "platform/file_status.h"
 #include "platform/path_resolution.h"
 #include "platform/text_encoding.h"
@@ -12,6 +12,9 @@
 
 namespace lumbra::cli {
 namespace {
+
+// Thrown between two entries when a stop signal has come, to leave the decoding at once.
+struct Stopped {};
 
 // Whether the file is under its name.
 bool named(EntryFileWrite outcome) {
@@ -46,22 +49,32 @@ bool Unpacking::stopping() {
 }
 
 void Unpacking::run() {
-    uint64_t total = 0;
-    for (const auto& entry : archive_.index.entries) total += entry.storedSize;
-    progress_.start("unpacking " + archive_.name, total);
-    uint64_t done = 0;
-    for (const auto& entry : archive_.index.entries) {
-        // The files of the batch under way wait under temporary names, which the batch removes.
-        if (stopping()) break;
-        unpack(entry);
-        progress_.update(done += entry.storedSize);
-        if (files_.full()) nameWrittenFiles();
+    const auto& entries = archive_.index.entries;
+    if (auto chosen = names_.forEveryEntry(entries, kDecodedSuffix)) chosenNames_ = std::move(*chosen);
+    restored_.resize(entries.size());
+    try {
+        decodeEntries(
+            archive_, [](const ArchiveEntry&) { return true; },
+            [&](const ArchiveEntry& entry, const DecodedEntry& decoded) {
+                // The files of the batch under way wait under temporary names, which the
+                // batch removes.
+                if (stopping()) throw Stopped{};
+                unpack(entry, decoded);
+                if (files_.full()) nameWrittenFiles();
+            },
+            progress_,
+            {.threads = request_.threads,
+             .progressLabel = "unpacking",
+             .afterDecoding = {.step = [&](const ArchiveEntry& entry, const DecodedEntry& decoded,
+                                           archive::ByteBuffer& scratch) { restore(entry, decoded, scratch); },
+                               .keepsStoredBytes = true,
+                               .scratchSize = [&](const ArchiveEntry& entry) {
+                                   return restorationScratchSize(entry, encodePairs_);
+                               }}});
+    } catch (const Stopped&) {
     }
     if (stopping()) {
-        // Without syncs the files are named as they are written: those count.
-        for (const auto& [file, outcome] : files_.abandon()) {
-            if (outcome && file.role == FileRole::entrys && named(*outcome)) ++unpacked_;
-        }
+        abandonWrittenFiles();
         progress_.clear();
         return;
     }
@@ -73,32 +86,43 @@ void Unpacking::run() {
     nameWrittenFiles();
 }
 
-void Unpacking::unpack(const ArchiveEntry& entry) {
-    const UnpackNames::Choice file = names_.forEntry(entry);
+// Each call touches its entry's slot only, and the names chosen before the decoding, which
+// stay as they are while it runs.
+void Unpacking::restore(const ArchiveEntry& entry, const DecodedEntry& decoded, archive::ByteBuffer& scratch) {
+    Restored& restored =
+        restored_[entry.index].emplace(Restored{restoreEntry(entry, decoded, encodePairs_, scratch), std::nullopt});
+    if (restored.restoration.how == Restoration::reproduced && !chosenNames_.empty()) {
+        restored.file.emplace(files_.stage(folder_ + chosenNames_[entry.index].fileName, decoded.bytes, entry.lastWriteTime));
+    }
+}
+
+void Unpacking::unpack(const ArchiveEntry& entry, const DecodedEntry& decoded) {
+    const UnpackNames::Choice file = chosenNames_.empty() ? names_.forEntry(entry) : chosenNames_[entry.index];
     if (!file.why.empty()) {
         report_.note(entry, "written as " + terminalText(file.fileName) + ": " + file.why);
     }
     for (const std::string& why : records_.problemsOf(entry)) report_.problem(entry, why);
 
-    const archive::ByteBuffer stored = archive::readStoredBytes(archive_.source, entry);
-    const RestoredEntry restored = restoreEntry(entry, stored, encodePairs_);
+    Restored restored = std::move(*restored_[entry.index]);
+    restored_[entry.index].reset();
+    const RestoredEntry& restoration = restored.restoration;
     const std::string type = encodeTypeName(entry.encodeType);
-    switch (restored.how) {
+    switch (restoration.how) {
         case Restoration::reproduced:
-            write(entry, file.fileName, restored.decoded, TimeCheck::kept);
+            write(entry, file.fileName, decoded.bytes, TimeCheck::kept, FileRole::entrys, std::move(restored.file));
             break;
         case Restoration::noDecoder:
             report_.problem(entry, "no loaded plug-in handles encode type " + type +
                                        ": its stored bytes are written as they are, and the "
                                        "packing tool cannot take them");
-            write(entry, file.fileName, stored, TimeCheck::none);
+            write(entry, file.fileName, decoded.stored, TimeCheck::none);
             break;
         case Restoration::noEncoder:
         case Restoration::noReproducingLevel: {
             // Kept as they are, so that the rebuild is still exact; the contents go beside.
             const std::u16string side = names_.beside(entry, file.fileName, kDecodedSuffix);
-            write(entry, side, restored.decoded, TimeCheck::none, FileRole::beside);
-            if (restored.how == Restoration::noEncoder) {
+            write(entry, side, decoded.bytes, TimeCheck::none, FileRole::beside);
+            if (restoration.how == Restoration::noEncoder) {
                 report_.problem(entry, "no loaded plug-in encodes type " + type +
                                            ", and the packing tool takes no entry of such a type");
             } else {
@@ -107,20 +131,38 @@ void Unpacking::unpack(const ArchiveEntry& entry) {
                                         platform::utf16ToUtf8(side) +
                                         ", which the list does not name, holds the contents");
             }
-            write(entry, file.fileName, stored, TimeCheck::kept);
+            write(entry, file.fileName, decoded.stored, TimeCheck::kept);
             break;
         }
     }
     lines_.push_back({file.fileName, platform::fromArchiveCodePage(entry.name()),
                       platform::fromArchiveCodePage(entry.extension()), entry.encodeType,
-                      restored.level, restored.preEncoded()});
+                      restoration.level, restoration.preEncoded()});
 }
 
 // The file gets its name, or its failure is said, when the batch is committed.
 void Unpacking::write(const ArchiveEntry& entry, const std::u16string& fileName,
-                      std::span<const std::byte> bytes, TimeCheck check, FileRole role) {
+                      std::span<const std::byte> bytes, TimeCheck check, FileRole role,
+                      std::optional<StagedEntryFile> staged) {
     const std::u16string path = folder_ + fileName;
-    files_.add({&entry, path, check, role}, path, bytes, entry.lastWriteTime);
+    UnpackedFile tag{&entry, path, check, role};
+    if (staged) {
+        files_.add(std::move(tag), std::move(*staged));
+    } else {
+        files_.add(std::move(tag), path, bytes, entry.lastWriteTime);
+    }
+}
+
+// Without syncs the files are named as they are written, on the decoding threads too: those
+// count.
+void Unpacking::abandonWrittenFiles() {
+    for (const auto& [file, outcome] : files_.abandon()) {
+        if (outcome && file.role == FileRole::entrys && named(*outcome)) ++unpacked_;
+    }
+    for (std::optional<Restored>& restored : restored_) {
+        if (restored && restored->file && restored->file->outcome && named(*restored->file->outcome)) ++unpacked_;
+        restored.reset();  // removes the files that wait for their names
+    }
 }
 
 void Unpacking::nameWrittenFiles() {

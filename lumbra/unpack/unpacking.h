@@ -2,13 +2,16 @@
 // and settings with which the packing tool makes the archive again.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "lumbra/commands/archive_report.h"
+#include "lumbra/entries/entry_decoder.h"
 #include "lumbra/files/tagged_file_batch.h"
 #include "lumbra/plugin.h"
 #include "lumbra/terminal/progress_bar.h"
+#include "lumbra/unpack/entry_restoration.h"
 #include "lumbra/unpack/rebuild_files.h"
 #include "lumbra/unpack/record_check.h"
 #include "lumbra/unpack/unpack_command.h"
@@ -51,10 +54,22 @@ private:
         FileRole role;
     };
 
-    void unpack(const archive::ArchiveEntry& entry);
+    // What the decoding threads leave for an entry's turn.
+    struct Restored {
+        RestoredEntry restoration;
+        std::optional<StagedEntryFile> file;  // the entry's own file, when written already
+    };
+
+    // On a decoding thread: the level search, and the entry's file where its name is known.
+    void restore(const archive::ArchiveEntry& entry, const DecodedEntry& decoded, archive::ByteBuffer& scratch);
+    // In table order, on the calling thread: what is said of the entry, its files and its line.
+    void unpack(const archive::ArchiveEntry& entry, const DecodedEntry& decoded);
     void write(const archive::ArchiveEntry& entry, const std::u16string& fileName,
-               std::span<const std::byte> bytes, TimeCheck check, FileRole role = FileRole::entrys);
+               std::span<const std::byte> bytes, TimeCheck check, FileRole role = FileRole::entrys,
+               std::optional<StagedEntryFile> staged = std::nullopt);
     void nameWrittenFiles();
+    // Ends the run without naming anything more; counts the entries' files named by then.
+    void abandonWrittenFiles();
     // Whether the stop signal has come; notes it.
     bool stopping();
     void checkTime(const archive::ArchiveEntry& entry, const std::u16string& path);
@@ -70,6 +85,10 @@ private:
     ProgressBar progress_;
     UnpackReport report_;
     UnpackNames names_{kRebuildListName, kRebuildSettingsName};
+    // Every entry's file name chosen before the decoding, by entry index; empty where the
+    // names must wait for the level search, entry by entry.
+    std::vector<UnpackNames::Choice> chosenNames_;
+    std::vector<std::optional<Restored>> restored_;  // by entry index, from restore() to unpack()
     RecordCheck records_;
     TaggedFileBatch<UnpackedFile> files_;
     std::vector<RebuildLine> lines_;

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -90,7 +94,7 @@ protected:
             [&](const archive::ArchiveEntry& entry, DecodedEntry& decoded) {
                 handed.push_back({std::string(entry.name()), decoded.bytes.size(), decoded.fault});
             },
-            progress, threads, {}, &resources);
+            progress, {.threads = threads, .resources = &resources});
         return handed;
     }
 
@@ -124,7 +128,94 @@ TEST_F(EntryDecodingTest, DecodesWithTheThreadsThatCouldStart) {
     }
 }
 
+// A step after decoding that keeps the stored bytes sees them beside the decoded ones, also
+// for Not data, which otherwise decodes in place, and gets scratch of the size it asked for;
+// onDecoded sees the same bytes.
+TEST_F(EntryDecodingTest, TheStepAfterDecodingSeesTheStoredBytesAndItsScratch) {
+    std::vector<PackedEntry> entries;
+    std::vector<Bytes> contents;
+    for (uint32_t i = 0; i < 12; ++i) {
+        contents.push_back(test::randomBytes(i % 3 == 0 ? 200000 : 100 + 31 * i, i));
+        entries.push_back(test::notEntry("e" + std::to_string(i), "bin", contents.back()));
+    }
 #if defined(LUMBRA_TEST_HAVE_QUENZA)
+    entries.push_back(zerosEntry("zeros", 300000));
+    contents.push_back(Bytes(300000, 0));
+#endif
+    OpenedArchive archive = open(entries);
+    const auto scratchSize = [](const archive::ArchiveEntry& entry) { return uint64_t{entry.decodedSize} + 7; };
+    for (const unsigned threads : {1u, 8u}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        // Written by the step of each entry only, read after its hand-over.
+        std::vector<std::optional<std::pair<Bytes, size_t>>> seen(entries.size());
+        std::vector<std::string> handed;
+        std::ostringstream err;
+        ProgressBar progress(err, false);
+        const auto asBytes = [](const archive::ByteBuffer& buffer) {
+            return Bytes(reinterpret_cast<const uint8_t*>(buffer.data()),
+                         reinterpret_cast<const uint8_t*>(buffer.data()) + buffer.size());
+        };
+        decodeEntries(
+            archive, [](const archive::ArchiveEntry&) { return true; },
+            [&](const archive::ArchiveEntry& entry, DecodedEntry& decoded) {
+                EXPECT_EQ(asBytes(decoded.bytes), contents[entry.index]) << entry.index;
+                EXPECT_EQ(asBytes(decoded.stored), entries[entry.index].stored) << entry.index;
+                ASSERT_TRUE(seen[entry.index].has_value()) << entry.index;
+                EXPECT_EQ(seen[entry.index]->first, entries[entry.index].stored) << entry.index;
+                EXPECT_GE(seen[entry.index]->second, scratchSize(entry)) << entry.index;
+                handed.push_back(std::string(entry.name()));
+            },
+            progress,
+            {.threads = threads,
+             .afterDecoding = {.step =
+                                   [&](const archive::ArchiveEntry& entry, DecodedEntry& decoded,
+                                       archive::ByteBuffer& scratch) {
+                                       archive::resizeInMemory(scratch, scratchSize(entry));
+                                       seen[entry.index].emplace(asBytes(decoded.stored), scratch.capacity());
+                                   },
+                               .keepsStoredBytes = true,
+                               .scratchSize = scratchSize}});
+        EXPECT_EQ(handed.size(), entries.size());
+    }
+}
+
+#if defined(LUMBRA_TEST_HAVE_QUENZA)
+// The scratch that a step after decoding asks for counts against the limit like the entries'
+// bytes: with 1 MiB entries, 3 MiB of scratch and a limit of 9 MiB, two entries fit at once,
+// however many threads there are. Each step waits a little for more steps to join it, so that
+// more would run side by side if they were let in.
+TEST_F(EntryDecodingTest, TheScratchOfTheStepAfterDecodingCountsAgainstTheLimit) {
+    std::vector<PackedEntry> entries;
+    for (int i = 0; i < 8; ++i) entries.push_back(zerosEntry("z" + std::to_string(i), 1 * kMiB));
+    OpenedArchive archive = open(entries);
+    std::mutex mutex;
+    std::condition_variable joined;
+    unsigned running = 0, mostRunning = 0;
+    DecodingResources resources;
+    resources.memoryLimit = 9 * kMiB;
+    std::ostringstream err;
+    ProgressBar progress(err, false);
+    decodeEntries(
+        archive, [](const archive::ArchiveEntry&) { return true; },
+        [](const archive::ArchiveEntry&, DecodedEntry& decoded) { EXPECT_TRUE(decoded.ok()) << decoded.fault; },
+        progress,
+        {.threads = 8,
+         .afterDecoding = {.step =
+                               [&](const archive::ArchiveEntry&, DecodedEntry&, archive::ByteBuffer& scratch) {
+                                   archive::resizeInMemory(scratch, 3 * kMiB);
+                                   std::unique_lock lock(mutex);
+                                   mostRunning = std::max(mostRunning, ++running);
+                                   joined.notify_all();
+                                   joined.wait_for(lock, std::chrono::milliseconds(30), [&] { return running > 2; });
+                                   --running;
+                               },
+                           .scratchSize = [](const archive::ArchiveEntry&) { return uint64_t{3 * kMiB}; }},
+         .resources = &resources});
+    EXPECT_LE(mostRunning, 2u);
+    EXPECT_LE(resources.peakMemory, 9 * kMiB);
+    EXPECT_GE(resources.peakMemory, 4 * kMiB) << "one entry and its scratch";
+}
+
 // Entries that decode to far more than they store: the limit holds however many threads decode,
 // and an entry larger than the limit is decoded alone.
 TEST_F(EntryDecodingTest, MemoryForEntriesStaysWithinTheLimit) {

@@ -168,19 +168,30 @@ TEST_F(StoppedWritersTest, ExtractStopsAtTheNextEntryAndKeepsOnlyTheFilesItNamed
 }
 
 TEST_F(StoppedWritersTest, UnpackStopsAtTheNextEntryWithoutTheListAndItsStaging) {
-    UnpackRequest request{archive, out.string(), false, plugins(), false, stopAtCall(5, SIGTERM)};
-    std::ostringstream stdOut, err;
-    EXPECT_EQ(runUnpackCommand(request, stdOut, err), stoppedBySignal(SIGTERM)) << err.str();
-    EXPECT_TRUE(contains(err.str(), "stopped by " + platform::stopSignalName(SIGTERM) + " after unpacking 4 of 12 entries to "))
-        << err.str();
-    EXPECT_TRUE(contains(err.str(), "list.txt and brimforge.ini were not written")) << err.str();
-    EXPECT_EQ(filesIn(out).size(), 4u);
-    expectOnlyCompleteFiles("unpack");
-    // Run again, it unpacks everything into the same folder.
-    request.force = true;
-    request.stopSignal = [] { return 0; };
-    EXPECT_EQ(runUnpackCommand(request, stdOut, err), kExitSound) << err.str();
-    EXPECT_EQ(filesIn(out).size(), kEntries + 2);
+    struct Case {
+        const char* what;
+        bool sync;
+        size_t named;  // the files named when the fifth entry's turn comes
+    };
+    // As for extract, each file is written on the thread that decoded it, before its turn.
+    const Case cases[] = {{"synced", true, 0}, {"without syncs", false, 5}};
+    for (const Case& c : cases) {
+        fs::remove_all(out);
+        UnpackRequest request{archive, out.string(), false, plugins(), c.sync, stopAtCall(5, SIGTERM), 1};
+        std::ostringstream stdOut, err;
+        EXPECT_EQ(runUnpackCommand(request, stdOut, err), stoppedBySignal(SIGTERM)) << c.what << ": " << err.str();
+        EXPECT_TRUE(contains(err.str(), "stopped by " + platform::stopSignalName(SIGTERM) + " after unpacking " +
+                                            std::to_string(c.named) + " of 12 entries to "))
+            << c.what << ": " << err.str();
+        EXPECT_TRUE(contains(err.str(), "list.txt and brimforge.ini were not written")) << err.str();
+        EXPECT_EQ(filesIn(out).size(), c.named) << c.what;
+        expectOnlyCompleteFiles(c.what);
+        // Run again, it unpacks everything into the same folder.
+        request.force = true;
+        request.stopSignal = [] { return 0; };
+        EXPECT_EQ(runUnpackCommand(request, stdOut, err), kExitSound) << c.what << ": " << err.str();
+        EXPECT_EQ(filesIn(out).size(), kEntries + 2) << c.what;
+    }
 }
 
 TEST_F(StoppedWritersTest, AnEditStoppedBeforeTheSaveLeavesTheArchiveAsItWas) {

@@ -4,9 +4,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
+#include <sstream>
 
+#include "lumbra/manager.h"
+#include "lumbra/plugins/plugin_session.h"
 #include "lumbra/terminal/file_time_text.h"
+#include "lumbra/unpack/unpack_command.h"
 #include "platform/file_status.h"
 #include "platform/utf16.h"
 #include "tests/support/archive_builder.h"
@@ -328,6 +333,139 @@ TEST_F(UnpackCommandTest, AnExistingFolderTakesTheFilesOnlyWhenEmpty) {
     EXPECT_EQ(onAFile.code, kExitError);
     EXPECT_TRUE(contains(onAFile.err, "is not an empty folder")) << onAFile.err;
 }
+
+#if defined(LUMBRA_TEST_HAVE_QUENZA)
+// Words with repeats, so that level 5 finds matches and level 0 does not.
+Bytes wordsOf(size_t size, uint32_t seed) {
+    static const char* const words[] = {"lumbra ", "entry ", "level ", "quenza ", "the ", "\n"};
+    const Bytes choice = test::randomBytes(size, seed);
+    Bytes text;
+    for (size_t i = 0; text.size() < size; ++i) {
+        const std::string_view word = words[choice[i % choice.size()] % std::size(words)];
+        text.insert(text.end(), word.begin(), word.end());
+    }
+    text.resize(size);
+    return text;
+}
+
+// Unpack's level search and its writing run on the decoding threads: how many changes
+// neither what it says nor what it writes. Entries of very different sizes finish out of
+// order; among them data of another encoder, whose contents go beside it, a type no plug-in
+// handles and names that are no file names. In the second archive a later entry is named as
+// the first one's contents file, which only the level search decides.
+TEST_F(UnpackCommandTest, SaysAndWritesTheSameOnAnyNumberOfThreads) {
+    fs::copy_file(test::builtPlugin("QuenzaEncode"), dir / "plugins/QuenzaEncode.dll");
+    std::vector<PackedEntry> entries;
+    struct Expected {
+        std::string file;
+        Bytes contents;
+        int32_t level;
+    };
+    std::vector<Expected> expected;
+    {
+        const PluginSession plugins((dir / "plugins").string());
+        const auto quenza = [](const std::string& name, const Bytes& contents, int32_t level, uint64_t time) {
+            uint32_t capacity = 0;
+            EXPECT_NE(LBA_GetMaximumEncodedLength(LBA_ANY_PLUGIN, 1, level, static_cast<uint32_t>(contents.size()),
+                                                  &capacity), 0);
+            Bytes encoded(capacity);
+            uint32_t length = capacity;
+            EXPECT_NE(LBA_Encode(LBA_ANY_PLUGIN, 1, level, contents.data(), static_cast<uint32_t>(contents.size()),
+                                 encoded.data(), &length, nullptr, 0), 0);
+            encoded.resize(length);
+            PackedEntry entry = test::storeEntry(name, "txt", encoded, time);
+            entry.encodeType = 1;
+            entry.decodedSize = static_cast<uint32_t>(contents.size());
+            return entry;
+        };
+        for (uint32_t i = 0; i < 24; ++i) {
+            const std::string name = "file" + std::to_string(i);
+            const size_t size = i % 5 == 0 ? 400000 : 10 + 37 * i;
+            const Bytes contents = i % 4 < 2 ? wordsOf(size, i) : test::randomBytes(size, i);
+            const int32_t level = i % 4 == 0 ? 5 : 0;
+            switch (i % 4) {
+                case 0:
+                case 1: entries.push_back(quenza(name, contents, level, kTime1 + i)); break;
+                case 2: entries.push_back(test::storeEntry(name, "bin", contents, kTime1 + i)); break;
+                default: entries.push_back(test::notEntry(name, "bin", contents, kTime1 + i)); break;
+            }
+            expected.push_back({name + (i % 4 < 2 ? ".txt" : ".bin"), contents, level});
+        }
+    }
+    // "aaaa" as Quenza data no level writes: a literal, then a match of 3 with two length bytes.
+    PackedEntry foreign = test::storeEntry("foreign", "qz", Bytes{0, 0, 0, 0x40, 'a', 0xF0, 0x03, 0x00}, kTime2);
+    foreign.encodeType = 1;
+    foreign.decodedSize = 4;
+    PackedEntry unknown = test::storeEntry("odd", "bin", bytesOf("stored as is"), kTime2);
+    unknown.encodeType = 7;
+    entries.insert(entries.begin() + 3, foreign);
+    entries.insert(entries.begin() + 10, unknown);
+    entries.insert(entries.begin() + 17, test::storeEntry("CON", "txt", bytesOf("device"), kTime2));
+    std::vector<PackedEntry> clashing = entries;
+    clashing.push_back(test::storeEntry("foreign.qz.decoded", "", bytesOf("mine"), kTime2));
+
+    struct Run {
+        ExitCode code;
+        std::string out, err;
+        std::map<std::string, std::pair<Bytes, uint64_t>> files;
+    };
+    const auto unpackWith = [&](const std::string& archive, unsigned threads, bool sync) {
+        fs::remove_all(out);
+        std::ostringstream stdOut, err;
+        const UnpackRequest request{archive, out.string(), false, (dir / "plugins").string(), sync,
+                                    [] { return 0; }, threads};
+        Run run{runUnpackCommand(request, stdOut, err), stdOut.str(), err.str(), {}};
+        // The list and the settings carry the time of writing.
+        for (const auto& name : filesIn(out)) {
+            const fs::path file = out / test::utf8Path(name);
+            const bool timed = name != "list.txt" && name != "brimforge.ini";
+            run.files[name] = {test::readFile(file),
+                               timed ? platform::lastWriteTime(platform::utf8ToUtf16(test::utf8Text(file))).value_or(0) : 0};
+        }
+        return run;
+    };
+    struct ArchiveCase {
+        std::string archive;
+        std::string laterFile;  // where the entry named "foreign.qz.decoded" goes, if any
+    };
+    const ArchiveCase archives[] = {{pack(entries, "mixed.pak"), ""},
+                                    {pack(clashing, "clashing.pak"), "entry-0028"}};
+    for (const ArchiveCase& c : archives) {
+        SCOPED_TRACE(c.archive);
+        const Run one = unpackWith(c.archive, 1, true);
+        EXPECT_EQ(one.code, kExitFaults) << one.err;
+        EXPECT_TRUE(contains(one.err, "entry 11 \"odd.bin\": cannot come back exactly: no loaded plug-in handles"))
+            << one.err;
+        EXPECT_TRUE(contains(one.err, "entry 18 \"CON.txt\": written as entry-0018.txt")) << one.err;
+        EXPECT_EQ(one.files.at("foreign.qz.decoded").first, bytesOf("aaaa")) << "the contents beside it";
+        EXPECT_EQ(one.files.at("foreign.qz").first, foreign.stored);
+        EXPECT_EQ(one.files.at("odd.bin").first, bytesOf("stored as is"));
+        const auto lines = listLines();
+        ASSERT_EQ(lines.size(), c.laterFile.empty() ? entries.size() : clashing.size());
+        EXPECT_EQ(lines[3], "foreign.qz,foreign,qz,1,0,1");
+        for (size_t i = 0, next = 0; i < entries.size(); ++i) {
+            if (i == 3 || i == 10 || i == 17) continue;
+            const Expected& file = expected[next++];
+            EXPECT_TRUE(lines[i].starts_with(file.file + ",") && lines[i].ends_with("," + std::to_string(file.level) + ",0"))
+                << lines[i];
+            EXPECT_TRUE(one.files.at(file.file) == std::pair(file.contents, entries[i].lastWriteTime)) << file.file;
+        }
+        if (!c.laterFile.empty()) {
+            EXPECT_EQ(lines.back(), c.laterFile + ",foreign.qz.decoded,,0,0,0");
+            EXPECT_EQ(one.files.at(c.laterFile).first, bytesOf("mine"));
+            EXPECT_TRUE(contains(one.err, "written as " + c.laterFile + ": an earlier file takes that name")) << one.err;
+        }
+        for (const auto& [threads, sync] : {std::pair{2u, true}, {7u, true}, {1u, false}, {2u, false}, {7u, false}}) {
+            const Run many = unpackWith(c.archive, threads, sync);
+            const std::string how = std::to_string(threads) + (sync ? " threads" : " threads, no sync");
+            EXPECT_EQ(many.code, one.code) << how;
+            EXPECT_EQ(many.out, one.out) << how;
+            EXPECT_EQ(many.err, one.err) << how;
+            EXPECT_TRUE(many.files == one.files) << how << " wrote other files";
+        }
+    }
+}
+#endif
 
 TEST_F(UnpackCommandTest, DiffSaysWhatChangedEntryByEntry) {
     const std::vector<PackedEntry> entries{test::storeEntry("keep", "txt", bytesOf("same"), kTime1),
