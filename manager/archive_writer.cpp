@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstring>
-#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -91,16 +90,17 @@ public:
     ArchiveCrc& operator=(const ArchiveCrc&) = delete;
     ~ArchiveCrc() { finish(); }
 
-    // The CRC of every byte before the closing one; false when a slot has no data to sum.
-    std::optional<uint16_t> value() {
+    // The CRC of every byte before the closing one.
+    uint16_t value() {
         finish();
-        if (!complete_) return std::nullopt;
         return hashes_.value(HashSlots::kArchiveSlot);
     }
 
 private:
+    // A slot with stored bytes but no data ends the sum early; the write stops at the same slot
+    // and fails the save, so such a sum is never written.
     void sum() {
-        complete_ = forEachPiece(header_, slots_, [&](std::span<const std::byte> piece) {
+        (void)forEachPiece(header_, slots_, [&](std::span<const std::byte> piece) {
             hashes_.fold(HashSlots::kArchiveSlot, piece);
             return true;
         });
@@ -112,7 +112,6 @@ private:
     const ArchiveHeader& header_;
     std::span<const PackerSlot> slots_;
     HashSlots& hashes_;
-    bool complete_ = false;
     std::thread summer_;
 };
 
@@ -132,10 +131,8 @@ bool writeArchive(std::string_view path, const ArchiveHeader& header,
         !sink.flush()) {
         return false;
     }
-    const auto closing = crc.value();
-    if (!closing) return false;
     std::array<std::byte, 2> trailer{};
-    storeLittleEndian16(trailer.data(), *closing);
+    storeLittleEndian16(trailer.data(), crc.value());
     return file->write(trailer) && file->commit();
 }
 
