@@ -69,18 +69,22 @@ std::optional<HeldArchive> readHeldArchive(std::u16string_view path, unsigned th
         if (!file) return std::nullopt;
         bytes = readWhole(*file, threads, progress);
     }
-    if (!bytes) {
-        auto streamed = archive::FileSource::open(path);
-        if (!streamed) return std::nullopt;
-        archive::ArchiveIndex index = archive::readArchive(*streamed, progress);
-        return HeldArchive{std::move(*streamed), std::move(index)};
-    }
+    if (!bytes) return readArchiveFile(path, ArchiveReading::throughTheFile, threads, progress);
     HeldArchive held{archive::FileSource::holding(std::move(*bytes)), {}};
     held.index = archive::readArchiveLayout(held.source);
     // Placement is checked: the data of every sound entry lies inside the file.
     const std::vector<uint16_t> sums = dataSums(held.source, held.index.entries, threads);
     archive::checkArchiveBytes(held.source, held.index, {}, sums);
     return held;
+}
+
+std::optional<HeldArchive> readArchiveFile(std::u16string_view path, ArchiveReading reading, unsigned threads,
+                                           const archive::ReadProgress& progress) {
+    if (reading == ArchiveReading::held) return readHeldArchive(path, threads, progress);
+    auto source = archive::FileSource::open(path);
+    if (!source) return std::nullopt;
+    archive::ArchiveIndex index = archive::readArchive(*source, progress);
+    return HeldArchive{std::move(*source), std::move(index)};
 }
 
 }  // namespace lumbra::edit

@@ -28,6 +28,17 @@ struct HeldArchive {
 std::optional<HeldArchive> readHeldArchive(std::u16string_view path, unsigned threads = 0,
                                            const archive::ReadProgress& progress = {});
 
+// How an archive's bytes are had: read through the file as they are asked for (to take a few
+// entries out), or held in memory after one read of the whole file, for an edit that copies
+// entries from the very bytes that were checked.
+enum class ArchiveReading { throughTheFile, held };
+
+// The archive at path read as `reading` says: held, as readHeldArchive reads it; through the
+// file, opened and read by readArchive (threads then play no part). nullopt and ReadError as
+// readHeldArchive gives them.
+std::optional<HeldArchive> readArchiveFile(std::u16string_view path, ArchiveReading reading,
+                                           unsigned threads = 0, const archive::ReadProgress& progress = {});
+
 // The stored bytes of a sound entry among the held bytes of its archive; a held archive lies
 // whole in memory, so its offsets fit the address space.
 inline std::span<const std::byte> storedBytesIn(std::span<const std::byte> held,

@@ -160,7 +160,7 @@ ExitCode runArchiveEdit(const EditRequest& request, const PlanChange& change, st
     const platform::StopSignalWatch stopSignals;
     // Taken before the read, so that a change during it is noticed too.
     const auto identity = edit::identityOf(archivePath);
-    auto archive = openArchive(request.archivePath, err, ArchiveReading::heldInMemory);
+    auto archive = openArchive(request.archivePath, err, edit::ArchiveReading::held);
     if (!archive || !identity) {
         if (archive) {
             err << "lumbra: " << terminalText(request.archivePath) << ": cannot take its last-write time\n";

@@ -1,7 +1,6 @@
 #include "lumbra/commands/archive_report.h"
 
 #include "common/terminal_text.h"
-#include "edit/held_archive.h"
 #include "lumbra/entries/entry_names.h"
 #include "lumbra/terminal/counted_noun.h"
 #include "platform/utf16.h"
@@ -9,7 +8,7 @@
 namespace lumbra::cli {
 
 std::optional<OpenedArchive> openArchive(const std::string& path, std::ostream& err,
-                                        ArchiveReading reading) {
+                                        edit::ArchiveReading reading) {
     const std::u16string widePath = platform::utf8ToUtf16(path);
     // The bar appears with the first count, which gives the size to read.
     std::optional<ProgressBar> progress;
@@ -20,21 +19,13 @@ std::optional<OpenedArchive> openArchive(const std::string& path, std::ostream& 
         }
         progress->update(done);
     };
-    const auto cannotOpen = [&] {
-        err << "lumbra: " << terminalText(path) << ": cannot open it as a file\n";
-        return std::nullopt;
-    };
     try {
-        if (reading == ArchiveReading::heldInMemory) {
-            auto held = edit::readHeldArchive(widePath, 0, showProgress);
-            if (!held) return cannotOpen();
-            return OpenedArchive{path, std::move(held->source), std::move(held->index)};
+        auto read = edit::readArchiveFile(widePath, reading, 0, showProgress);
+        if (!read) {
+            err << "lumbra: " << terminalText(path) << ": cannot open it as a file\n";
+            return std::nullopt;
         }
-        auto source = archive::FileSource::open(widePath);
-        if (!source) return cannotOpen();
-        OpenedArchive opened{path, std::move(*source), {}};
-        opened.index = archive::readArchive(opened.source, showProgress);
-        return opened;
+        return OpenedArchive{path, std::move(read->source), std::move(read->index)};
     } catch (const archive::ReadError& error) {
         if (progress) progress->clear();
         err << "lumbra: " << terminalText(path) << ": " << error.what() << '\n';

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "edit/held_archive.h"
 #include "lumbra/terminal/progress_bar.h"
 #include "reader/archive_reader.h"
 
@@ -16,17 +17,11 @@ struct OpenedArchive {
     archive::ArchiveIndex index;
 };
 
-enum class ArchiveReading {
-    throughTheFile,  // entries are read from the file when they are needed
-    // the whole file read at once, on every core, and kept, for an edit that copies entries
-    // from the very bytes that were checked (see edit::readHeldArchive)
-    heldInMemory,
-};
-
-// Opens and reads the archive at path (UTF-8), showing progress on a large one. nullopt,
+// Opens and reads the archive at path (UTF-8), showing progress on a large one: through the
+// file, or held, read whole on every core for an edit (see edit::readArchiveFile). nullopt,
 // after a message on err, when the file cannot be opened or read.
 std::optional<OpenedArchive> openArchive(const std::string& path, std::ostream& err,
-                                        ArchiveReading reading = ArchiveReading::throughTheFile);
+                                        edit::ArchiveReading reading = edit::ArchiveReading::throughTheFile);
 
 // One line per kept fault, "a.pak: entry 2 "b.txt", byte 1234: message", and a line for
 // faults beyond those kept.

@@ -36,16 +36,9 @@ std::u16string pathOf(const fs::path& path) { return platform::utf8ToUtf16(utf8T
 
 // The two ways an edit's source is read: whole into memory, as the commands and the window read
 // it, and through the file, which is what an archive too large for memory falls back to.
-enum class Reading { held, throughTheFile };
+using Reading = edit::ArchiveReading;
 
 std::string nameOf(Reading reading) { return reading == Reading::held ? "held" : "through the file"; }
-
-edit::HeldArchive read(const fs::path& path, Reading reading) {
-    if (reading == Reading::held) return edit::readHeldArchive(pathOf(path)).value();
-    auto file = archive::FileSource::open(pathOf(path)).value();
-    archive::ArchiveIndex index = archive::readArchive(file);
-    return {std::move(file), std::move(index)};
-}
 
 // An archive read for an edit, kept as a command keeps it.
 struct OpenedSource {
@@ -55,7 +48,7 @@ struct OpenedSource {
 
     OpenedSource(const fs::path& path, Reading reading)
         : identity(edit::identityOf(pathOf(path)).value()),
-          archive(read(path, reading)),
+          archive(edit::readArchiveFile(pathOf(path), reading).value()),
           source{pathOf(path), archive.source, archive.index, identity} {}
     OpenedSource(const OpenedSource&) = delete;
 };

@@ -170,7 +170,7 @@ std::optional<ArchiveContents> readBack(std::u16string_view path,
 RebuildOutcome RebuildArchive(const FileListGrid& grid, const ArchiveContents& opened,
                               std::u16string_view outputPath) {
     const std::u16string output = platform::absolutePath(outputPath);
-    auto reopened = ReopenSource(opened, ReopenedBytes::held);
+    auto reopened = ReopenSource(opened, edit::ArchiveReading::held);
     if (auto* failure = std::get_if<EditFailure>(&reopened)) return {std::move(*failure), {}};
     ReopenedSource& source = std::get<ReopenedSource>(reopened);
     DecodedEntryFolder decoded(output);

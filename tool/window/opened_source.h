@@ -5,23 +5,17 @@
 #include <variant>
 
 #include "edit/edit_failure.h"
-#include "reader/archive_reader.h"
-#include "reader/byte_source.h"
+#include "edit/held_archive.h"
 #include "tool/window/archive_contents.h"
 
 namespace brimforge {
 
-struct ReopenedSource {
-    lumbra::archive::FileSource source;
-    lumbra::archive::ArchiveIndex index;
-};
+using ReopenedSource = lumbra::edit::HeldArchive;
 
-// How the bytes are had: read from the file as they are asked for (to take a few entries out),
-// or held in memory after one read of the whole file, for a build that copies entries from the
-// very bytes that were checked.
-enum class ReopenedBytes { readThroughTheFile, held };
-
+// reading: through the file to take a few entries out, or held for a build that copies entries
+// from the very bytes that were checked.
 std::variant<ReopenedSource, lumbra::edit::EditFailure> ReopenSource(
-    const ArchiveContents& opened, ReopenedBytes bytes = ReopenedBytes::readThroughTheFile);
+    const ArchiveContents& opened,
+    lumbra::edit::ArchiveReading reading = lumbra::edit::ArchiveReading::throughTheFile);
 
 }  // namespace brimforge
