@@ -56,6 +56,7 @@ struct EncodedFile {
 // second buffer as large as the file and a copy of every byte into it.
 class FileEncoder {
 public:
+    // codecs is copied (a few pointers), so that a caller's need not outlive the encoder.
     explicit FileEncoder(const CodecFunctions& codecs = linkedCodecs()) : codecs_(codecs) {}
 
     std::variant<EncodedFile, FileEncodingFailure> encode(std::u16string_view path, int32_t encodeType,
@@ -68,7 +69,7 @@ private:
     std::variant<EncodedFile, FileEncodingFailure> encodeSource(int32_t encodeType, int32_t level);
     std::variant<EncodedFile, FileEncodingFailure> takePreEncoded(int32_t encodeType);
 
-    const CodecFunctions& codecs_;
+    CodecFunctions codecs_;
     EntryBuffer source_;
     uint32_t sourceLength_ = 0;
 };

@@ -27,9 +27,8 @@ StepFailure stepOf(FileEncodingFailure failure) {
 }  // namespace
 
 EntryPreparer::EntryPreparer(const LumbraManagerFunctions& manager)
-    : codecs_{manager.IsSupportedEncodeType, manager.GetMaximumEncodedLength, manager.Encode,
-              manager.GetDecodedLength},
-      encoder_(codecs_) {}
+    : encoder_({manager.IsSupportedEncodeType, manager.GetMaximumEncodedLength, manager.Encode,
+                manager.GetDecodedLength}) {}
 
 PreparedEntry EntryPreparer::Prepare(const TBrimforgeTargetFileInfo& record) {
     PreparedEntry entry;

@@ -40,7 +40,6 @@ public:
     PreparedEntry Prepare(const TBrimforgeTargetFileInfo& record);
 
 private:
-    lumbra::edit::CodecFunctions codecs_;
     lumbra::edit::FileEncoder encoder_;
 };
 
