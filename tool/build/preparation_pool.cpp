@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <system_error>
 
+#include "edit/claimed_work.h"
+
 namespace brimforge {
 
 uint32_t BuildThreadCount(int32_t setting) {
-    if (setting > 0) return static_cast<uint32_t>(setting);
-    // hardware_concurrency is 0 when the system does not say.
-    return std::max(std::thread::hardware_concurrency(), 1u);
+    return lumbra::edit::threadsFor(setting > 0 ? static_cast<unsigned>(setting) : 0);
 }
 
 PreparationPool::PreparationPool(const LumbraManagerFunctions& manager,
