@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/bench_arguments.h"
+#include "bench/build_settings.h"
 #include "bench/program_on_path.h"
 #include "bench/same_contents.h"
 #include "bench/timed_run.h"
@@ -172,10 +173,7 @@ Row measure(const std::string& tool, const lumbra::platform::ChildProcessRequest
 
 // The settings of a build on `threads` threads (0: one per core).
 fs::path writeSettings(const fs::path& work, int threads) {
-    const fs::path ini = work / ("bench-" + std::to_string(threads) + ".ini");
-    std::ofstream(ini) << "[General]\nMaxFileCount=1000000\nBuildThreads=" << threads
-                       << "\nLumbraManagerPluginDirectory=" << LUMBRA_BENCH_BIN_DIR << "LumbraManagerPlugin/\n";
-    return ini;
+    return lumbra::bench::writeBuildSettings(work, threads, fs::path(LUMBRA_BENCH_BIN_DIR) / "LumbraManagerPlugin");
 }
 
 Row brimforge(const std::string& label, const Tree& tree, const fs::path& work, int type, int level, int threads) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/bench_arguments.h"
+#include "bench/build_settings.h"
 #include "bench/flat_tree.h"
 #include "bench/same_contents.h"
 #include "bench/timed_run.h"
@@ -71,19 +72,12 @@ std::vector<Row> measureInTurn(const std::vector<Command>& commands, const fs::p
     return rows;
 }
 
-fs::path writeSettings(const fs::path& work, int threads) {
-    const fs::path ini = work / ("bench-" + std::to_string(threads) + ".ini");
-    std::ofstream(ini) << "[General]\nMaxFileCount=1000000\nBuildThreads=" << threads
-                       << "\nLumbraManagerPluginDirectory=" << (kBin / "LumbraManagerPlugin").string() << "/\n";
-    return ini;
-}
-
 Command build(const std::string& label, const FlatTree& tree, const fs::path& work, int threads,
               const fs::path& archive) {
+    const fs::path settings = lumbra::bench::writeBuildSettings(work, threads, kBin / "LumbraManagerPlugin");
     return {label,
             {kBin / "brimforge",
-             {"-list", (work / "list.txt").string(), "-ini", writeSettings(work, threads).string(), "-out",
-              archive.string()},
+             {"-list", (work / "list.txt").string(), "-ini", settings.string(), "-out", archive.string()},
              tree.root,
              {}},
             archive};

@@ -7,11 +7,13 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/support/writer_temporaries.h"
+
 namespace lumbra::crash {
 namespace {
 
-const std::regex kStagingFolder(R"(\.lumbra-partial-[0-9a-f]{16})");
-const std::regex kTemporaryFile(R"(.+\.[0-9a-f]{16}\.[0-9]+\.tmp)");
+const std::regex kStagingFolder(test::kStagingFolderName);
+const std::regex kTemporaryFile(test::kTemporaryFileName);
 constexpr const char* kArchiveName = "a.pak";
 constexpr const char* kOutputName = "out";
 // The entry the edits change.
@@ -66,7 +68,7 @@ std::vector<std::string> stagingViolations(const fs::path& staging) {
     for (const auto& item : fs::directory_iterator(staging)) {
         const std::string name = fileName(item.path());
         const bool plainFile = item.is_regular_file() && !item.is_symlink();
-        if (!plainFile || (name != "lock" && !std::regex_match(name, kTemporaryFile))) {
+        if (!plainFile || (name != test::kStagingLockName && !std::regex_match(name, kTemporaryFile))) {
             violations.push_back(fileName(staging) + " holds " + name + ", which is neither its lock nor a temporary file");
         }
     }

@@ -157,12 +157,46 @@ void recordTimes(const char* function, int dirfd, const char* path, bool setsLas
 
 bool setsLastWrite(const timespec* times) { return times == nullptr || times[1].tv_nsec != UTIME_OMIT; }
 
+// close and closedir: the file is described while the descriptor is still open.
+template <class Call>
+int recordedClose(const char* function, int fd, Call call) {
+    if (!recording()) return call();
+    CallRecord record(CallKind::close, function);
+    const bool file = record.describeFile(fd);
+    const int result = call();
+    if (file) {
+        SavedErrno saved;
+        record.setResult(result);
+        emit(record);
+    }
+    return result;
+}
+
+// posix_fallocate answers with an error number instead of setting errno.
+template <class Call>
+int recordedPosixAllocate(const char* function, int fd, int64_t offset, int64_t length, Call call) {
+    const int before = errno;
+    const int error = call();
+    errno = error;
+    recordFileCall(CallKind::allocate, function, fd, error == 0 ? 0 : -1, 0, offset, length);
+    errno = before;
+    return error;
+}
+
 void recordUnfollowable(const char* function, int fd, const char* path) {
     if (!recording()) return;
     SavedErrno saved;
     CallRecord record(CallKind::unfollowable, function);
     record.path = path;
     if (record.describeFile(fd) && S_ISREG(record.header.fileMode)) emit(record);
+}
+
+// A shared writable mapping writes the file behind the trace's back.
+void* recordMapping(const char* function, void* mapped, int protection, int flags, int fd) {
+    if (mapped != MAP_FAILED && (protection & PROT_WRITE) != 0 && (flags & MAP_SHARED) != 0 && fd >= 0) {
+        recordUnfollowable(function, fd, nullptr);
+    }
+    return mapped;
 }
 
 // RWF_APPEND puts the bytes at the end whatever the offset says, and leaves the position as
@@ -383,30 +417,12 @@ DIR* fdopendir(int fd) {
 
 int closedir(DIR* folder) {
     NEXT(closedir);
-    if (!recording()) return real(folder);
-    CallRecord record(CallKind::close, "closedir");
-    const bool file = record.describeFile(dirfd(folder));
-    const int result = real(folder);
-    if (file) {
-        SavedErrno saved;
-        record.setResult(result);
-        emit(record);
-    }
-    return result;
+    return recordedClose("closedir", folder != nullptr ? dirfd(folder) : -1, [&] { return real(folder); });
 }
 
 int close(int fd) {
     NEXT(close);
-    if (!recording()) return real(fd);
-    CallRecord record(CallKind::close, "close");
-    const bool file = record.describeFile(fd);
-    const int result = real(fd);
-    if (file) {
-        SavedErrno saved;
-        record.setResult(result);
-        emit(record);
-    }
-    return result;
+    return recordedClose("close", fd, [&] { return real(fd); });
 }
 
 // --- writing
@@ -469,20 +485,12 @@ ssize_t pwritev64v2(int fd, const iovec* buffers, int count, off64_t offset, int
 
 void* mmap(void* address, size_t length, int protection, int flags, int fd, off_t offset) {
     NEXT(mmap);
-    void* mapped = real(address, length, protection, flags, fd, offset);
-    if (mapped != MAP_FAILED && (protection & PROT_WRITE) != 0 && (flags & MAP_SHARED) != 0 && fd >= 0) {
-        recordUnfollowable("mmap", fd, nullptr);
-    }
-    return mapped;
+    return recordMapping("mmap", real(address, length, protection, flags, fd, offset), protection, flags, fd);
 }
 
 void* mmap64(void* address, size_t length, int protection, int flags, int fd, off64_t offset) {
     NEXT(mmap64);
-    void* mapped = real(address, length, protection, flags, fd, offset);
-    if (mapped != MAP_FAILED && (protection & PROT_WRITE) != 0 && (flags & MAP_SHARED) != 0 && fd >= 0) {
-        recordUnfollowable("mmap64", fd, nullptr);
-    }
-    return mapped;
+    return recordMapping("mmap64", real(address, length, protection, flags, fd, offset), protection, flags, fd);
 }
 
 ssize_t copy_file_range(int in, off64_t* inOffset, int out, off64_t* outOffset, size_t length, unsigned flags) {
@@ -557,25 +565,14 @@ int fallocate64(int fd, int mode, off64_t offset, off64_t length) {
     return result;
 }
 
-// posix_fallocate answers with an error number instead of setting errno.
 int posix_fallocate(int fd, off_t offset, off_t length) {
     NEXT(posix_fallocate);
-    const int before = errno;
-    const int error = real(fd, offset, length);
-    errno = error;
-    recordFileCall(CallKind::allocate, "posix_fallocate", fd, error == 0 ? 0 : -1, 0, offset, length);
-    errno = before;
-    return error;
+    return recordedPosixAllocate("posix_fallocate", fd, offset, length, [&] { return real(fd, offset, length); });
 }
 
 int posix_fallocate64(int fd, off64_t offset, off64_t length) {
     NEXT(posix_fallocate64);
-    const int before = errno;
-    const int error = real(fd, offset, length);
-    errno = error;
-    recordFileCall(CallKind::allocate, "posix_fallocate64", fd, error == 0 ? 0 : -1, 0, offset, length);
-    errno = before;
-    return error;
+    return recordedPosixAllocate("posix_fallocate64", fd, offset, length, [&] { return real(fd, offset, length); });
 }
 
 // --- syncs

@@ -3,6 +3,7 @@
 #include "tests/support/archive_builder.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/files.h"
+#include "tests/support/writer_temporaries.h"
 
 namespace lumbra::power_failure {
 namespace {
@@ -15,11 +16,12 @@ const std::string kLumbra = kBinDir + "lumbra";
 const std::string kBrimforge = kBinDir + "brimforge";
 const std::string kPluginDir = test::buildPath(LUMBRA_TEST_PLUGIN_DIR);
 
-// The temporaries each writer documents. An archive writer's: NAME.<random>.<n>.tmp beside the
-// archive (the pattern of ReplacingFile's names). extract's and unpack's: one staging folder
-// .lumbra-partial-<random> in the output folder, holding its lock and such temporaries.
-const std::string kTemporaries = R"((.*/)?[^/]+\.[0-9a-f]{16}\.[0-9]+\.tmp)";
-const std::string kStaging = R"((.*/)?\.lumbra-partial-[0-9a-f]{16}(/lock|/[^/]+\.[0-9a-f]{16}\.[0-9]+\.tmp)?)";
+// Where each writer keeps the temporaries it documents. An archive writer's lie beside the
+// archive. extract's and unpack's: one staging folder in the output folder, holding its lock and
+// such temporaries.
+const std::string kTemporaries = R"((.*/)?)" + std::string(test::kTemporaryFileName);
+const std::string kStaging = R"((.*/)?)" + std::string(test::kStagingFolderName) + "(/" + test::kStagingLockName +
+                             "|/" + test::kTemporaryFileName + ")?";
 
 struct Entry {
     std::string name;
