@@ -138,6 +138,12 @@ struct Row {
     std::vector<Cell> cells;  // one per corpus
 };
 
+void expectDone(lumbra::quenza::Outcome outcome) {
+    if (outcome != lumbra::quenza::Outcome::done) {
+        throw std::runtime_error("Quenza decoding failed");
+    }
+}
+
 struct CorpusRun {
     std::vector<Cell> encodeCells;  // one per encoder
     Bytes quenza, reference, lz4;   // outputs that the decode rows read
@@ -166,21 +172,15 @@ CorpusRun runCorpus(const Corpus& corpus) {
     // another does not favour any. Quenza decodes the way this processor allows, and the
     // portable way that every processor has.
     Bytes decoded(input.size());
-    const auto decodeQuenzaThrough = [&](lumbra::quenza::DecodePath path) {
-        if (lumbra::quenza::decode(std::as_bytes(std::span(run.quenza)),
-                                   std::as_writable_bytes(std::span(decoded)), kNoProgress,
-                                   path) != lumbra::quenza::Outcome::done) {
-            throw std::runtime_error("Quenza decoding failed");
-        }
-    };
+    const auto quenzaData = std::as_bytes(std::span(run.quenza));
+    const auto decodedBytes = std::as_writable_bytes(std::span(decoded));
     const auto quenzaDecode = [&] {
-        if (lumbra::quenza::decode(std::as_bytes(std::span(run.quenza)),
-                                   std::as_writable_bytes(std::span(decoded)),
-                                   kNoProgress) != lumbra::quenza::Outcome::done) {
-            throw std::runtime_error("Quenza decoding failed");
-        }
+        expectDone(lumbra::quenza::decode(quenzaData, decodedBytes, kNoProgress));
     };
-    const auto portableDecode = [&] { decodeQuenzaThrough(lumbra::quenza::DecodePath::portable); };
+    const auto portableDecode = [&] {
+        expectDone(lumbra::quenza::decode(quenzaData, decodedBytes, kNoProgress,
+                                          lumbra::quenza::DecodePath::portable));
+    };
     const auto lz4Decode = [&] {
         LZ4_decompress_safe(reinterpret_cast<const char*>(run.lz4.data()),
                             reinterpret_cast<char*>(decoded.data()),
