@@ -1,8 +1,8 @@
 // Quenza next to zlib, LZ4, LZ4 HC and zstd on the same inputs: encode speed and output size
 // for the reference (exhaustive) and the shipped (hash-chain) Quenza encoders and the others,
-// decode speed for Quenza (the way this processor allows, and the portable way), LZ4 (of its
-// default encoder's output) and memcpy. Prints one table, and the speed ratios that have goals
-// next to them.
+// decode speed for Quenza (the way this processor allows, the portable way, and the corpus as
+// entries of 4 KiB), LZ4 (of its default encoder's output) and memcpy. Prints one table, and
+// the speed ratios that have goals next to them.
 //
 // Usage: build/bin/quenza_bench [MiB per corpus, default 4]
 #include <lz4.h>
@@ -138,10 +138,33 @@ struct Row {
     std::vector<Cell> cells;  // one per corpus
 };
 
+void expectDone(lumbra::quenza::Outcome outcome) {
+    if (outcome != lumbra::quenza::Outcome::done) {
+        throw std::runtime_error("Quenza decoding failed");
+    }
+}
+
+// The corpus in pieces of this size, each encoded on its own, as an archive of small files
+// holds them: decoding them pays, besides the bytes, what each call costs.
+constexpr size_t kSmallEntry = 4096;
+
+std::vector<Bytes> encodedSmallEntries(const Bytes& input) {
+    std::vector<Bytes> entries;
+    for (size_t at = 0; at < input.size(); at += kSmallEntry) {
+        const auto from = input.begin() + static_cast<std::ptrdiff_t>(at);
+        const Bytes piece(from, from + static_cast<std::ptrdiff_t>(
+                                           std::min(kSmallEntry, input.size() - at)));
+        Bytes output(quenzaBound(piece.size()));
+        output.resize(quenzaEncode<lumbra::quenza::ChainMatchFinder>(piece, output));
+        entries.push_back(std::move(output));
+    }
+    return entries;
+}
+
 struct CorpusRun {
     std::vector<Cell> encodeCells;  // one per encoder
     Bytes quenza, reference, lz4;   // outputs that the decode rows read
-    Cell quenzaDecode, portableDecode, lz4Decode, copy;
+    Cell quenzaDecode, portableDecode, smallEntriesDecode, lz4Decode, copy;
 };
 
 CorpusRun runCorpus(const Corpus& corpus) {
@@ -164,32 +187,37 @@ CorpusRun runCorpus(const Corpus& corpus) {
 
     // The decoders take turns, so that a machine that is busier at one moment than at
     // another does not favour any. Quenza decodes the way this processor allows, and the
-    // portable way that every processor has.
+    // portable way that every processor has, and as small entries.
     Bytes decoded(input.size());
-    const auto decodeQuenzaThrough = [&](lumbra::quenza::DecodePath path) {
-        if (lumbra::quenza::decode(std::as_bytes(std::span(run.quenza)),
-                                   std::as_writable_bytes(std::span(decoded)), kNoProgress,
-                                   path) != lumbra::quenza::Outcome::done) {
-            throw std::runtime_error("Quenza decoding failed");
-        }
-    };
+    const auto quenzaData = std::as_bytes(std::span(run.quenza));
+    const auto decodedBytes = std::as_writable_bytes(std::span(decoded));
     const auto quenzaDecode = [&] {
-        if (lumbra::quenza::decode(std::as_bytes(std::span(run.quenza)),
-                                   std::as_writable_bytes(std::span(decoded)),
-                                   kNoProgress) != lumbra::quenza::Outcome::done) {
-            throw std::runtime_error("Quenza decoding failed");
+        expectDone(lumbra::quenza::decode(quenzaData, decodedBytes, kNoProgress));
+    };
+    const auto portableDecode = [&] {
+        expectDone(lumbra::quenza::decode(quenzaData, decodedBytes, kNoProgress,
+                                          lumbra::quenza::DecodePath::portable));
+    };
+    const std::vector<Bytes> smallEntries = encodedSmallEntries(input);
+    const auto smallEntriesDecode = [&] {
+        for (size_t i = 0, at = 0; i < smallEntries.size(); ++i, at += kSmallEntry) {
+            expectDone(lumbra::quenza::decode(
+                std::as_bytes(std::span(smallEntries[i])),
+                decodedBytes.subspan(at, std::min(kSmallEntry, decoded.size() - at)),
+                kNoProgress));
         }
     };
-    const auto portableDecode = [&] { decodeQuenzaThrough(lumbra::quenza::DecodePath::portable); };
     const auto lz4Decode = [&] {
         LZ4_decompress_safe(reinterpret_cast<const char*>(run.lz4.data()),
                             reinterpret_cast<char*>(decoded.data()),
                             static_cast<int>(run.lz4.size()), static_cast<int>(decoded.size()));
     };
-    double quenzaSeconds = 1e30, portableSeconds = 1e30, lz4Seconds = 1e30;
+    double quenzaSeconds = 1e30, portableSeconds = 1e30, smallEntriesSeconds = 1e30,
+           lz4Seconds = 1e30;
     for (int round = 0; round < kDecodeRounds; ++round) {
         quenzaSeconds = std::min(quenzaSeconds, bestSeconds(1, quenzaDecode));
         portableSeconds = std::min(portableSeconds, bestSeconds(1, portableDecode));
+        smallEntriesSeconds = std::min(smallEntriesSeconds, bestSeconds(1, smallEntriesDecode));
         lz4Seconds = std::min(lz4Seconds, bestSeconds(1, lz4Decode));
     }
     const auto expectInput = [&](const std::function<void()>& decode, const char* what) {
@@ -199,9 +227,11 @@ CorpusRun runCorpus(const Corpus& corpus) {
     };
     expectInput(quenzaDecode, "Quenza decoding");
     expectInput(portableDecode, "Quenza's portable decoding");
+    expectInput(smallEntriesDecode, "Quenza decoding of small entries");
     expectInput(lz4Decode, "LZ4 decoding");
     run.quenzaDecode = {megabytes / quenzaSeconds, -1};
     run.portableDecode = {megabytes / portableSeconds, -1};
+    run.smallEntriesDecode = {megabytes / smallEntriesSeconds, -1};
     run.lz4Decode = {megabytes / lz4Seconds, -1};
 
     const double copySeconds =
@@ -303,6 +333,7 @@ int main(int argc, char** argv) {
     }
     rows.push_back({"decode: Quenza", {}});
     rows.push_back({"decode: Quenza, portable path", {}});
+    rows.push_back({"decode: Quenza, entries of 4 KiB", {}});
     rows.push_back({"decode: LZ4", {}});
     rows.push_back({"decode: memcpy", {}});
 
@@ -314,8 +345,9 @@ int main(int argc, char** argv) {
         }
         rows[run.encodeCells.size()].cells.push_back(run.quenzaDecode);
         rows[run.encodeCells.size() + 1].cells.push_back(run.portableDecode);
-        rows[run.encodeCells.size() + 2].cells.push_back(run.lz4Decode);
-        rows[run.encodeCells.size() + 3].cells.push_back(run.copy);
+        rows[run.encodeCells.size() + 2].cells.push_back(run.smallEntriesDecode);
+        rows[run.encodeCells.size() + 3].cells.push_back(run.lz4Decode);
+        rows[run.encodeCells.size() + 4].cells.push_back(run.copy);
         identical = identical && run.quenza == run.reference;
     }
     printTable(corpora, rows);

@@ -3,6 +3,16 @@
 #include <algorithm>
 
 namespace lumbra::quenza {
+namespace {
+
+// The bytes from p on as the tables take them, for the last positions, which have fewer than
+// 4 bytes to read: a pair, and a triple in the low 3 bytes of a word.
+uint32_t pairAt(const std::byte* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
+}
+uint32_t tripleAt(const std::byte* p) { return pairAt(p) | static_cast<uint32_t>(p[2]) << 16; }
+
+}  // namespace
 
 ChainMatchFinder::ChainMatchFinder(std::span<const std::byte> source)
     : source_(source), index_(std::make_unique<Index>()) {}
@@ -17,17 +27,11 @@ void ChainMatchFinder::indexUpTo(uint32_t position) {
     for (uint32_t p = indexed_; p < position; ++p) {
         const uint32_t entry = p + 1;
         if (p + 2 < size) {
-            const uint32_t triple = static_cast<uint32_t>(s[p]) |
-                                    static_cast<uint32_t>(s[p + 1]) << 8 |
-                                    static_cast<uint32_t>(s[p + 2]) << 16;
-            uint32_t& head = index.tripleHead[tripleHash(triple)];
+            uint32_t& head = index.tripleHead[tripleHash(tripleAt(s + p))];
             index.tripleLink[entry & (kLinkSlots - 1)] = head;
             head = entry;
         }
-        if (p + 1 < size) {
-            index.pairHead[static_cast<uint32_t>(s[p]) | static_cast<uint32_t>(s[p + 1]) << 8] =
-                entry;
-        }
+        if (p + 1 < size) index.pairHead[pairAt(s + p)] = entry;
     }
     indexed_ = std::max(indexed_, position);
 }
@@ -192,11 +196,8 @@ Match ChainMatchFinder::findNearEnd(uint32_t position, uint32_t limit) {
     const Index& index = *index_;
     const uint32_t floor = windowFloor(position);
     if (limit >= 3) {
-        const uint32_t triple = static_cast<uint32_t>(s[position]) |
-                                static_cast<uint32_t>(s[position + 1]) << 8 |
-                                static_cast<uint32_t>(s[position + 2]) << 16;
         uint32_t beat = std::max(best.length, kMinMatchLength);
-        for (uint32_t entry = index.tripleHead[tripleHash(triple)]; entry > floor;
+        for (uint32_t entry = index.tripleHead[tripleHash(tripleAt(s + position))]; entry > floor;
              entry = index.tripleLink[entry & (kLinkSlots - 1)]) {
             const uint32_t candidate = entry - 1;
             const uint32_t length = commonLength(candidate, position, 0, limit);
@@ -208,8 +209,7 @@ Match ChainMatchFinder::findNearEnd(uint32_t position, uint32_t limit) {
         }
     }
     if (best.length < kMinMatchLength && limit >= kMinMatchLength) {
-        const uint32_t entry = index.pairHead[static_cast<uint32_t>(s[position]) |
-                                              static_cast<uint32_t>(s[position + 1]) << 8];
+        const uint32_t entry = index.pairHead[pairAt(s + position)];
         if (entry > floor) best = {kMinMatchLength, position + 1 - entry};
     }
     return best;

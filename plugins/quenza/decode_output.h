@@ -86,7 +86,7 @@ public:
     static constexpr uint32_t kGroupReach = kItemsPerGroup * kWide + kWide;
 
     bool readyForGroup() {
-        if (written_ + kGroupReach <= savedEnd_) return true;
+        if (reachIsSaved(cursor())) return true;
         if (room() < kGroupReach) return false;
         saveCallerBytesAhead();
         return true;

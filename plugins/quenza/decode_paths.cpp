@@ -26,6 +26,16 @@ void decodeWholeGroupsPortable(std::span<const std::byte> data, ItemReader& read
 }
 
 #ifdef LUMBRA_QUENZA_HAS_SHUFFLED_PATH
+// Asked of the processor itself: not every compiler's builtin knows LZCNT, the bit that the
+// extended features call ABM.
+bool processorHasShuffledPath() {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    const bool ssse3 = __get_cpuid(1, &a, &b, &c, &d) && (c & bit_SSSE3) != 0;
+    const bool lzcnt = __get_cpuid(0x80000001, &a, &b, &c, &d) && (c & bit_ABM) != 0;
+    const bool bmi2 = __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & bit_BMI2) != 0;
+    return ssse3 && lzcnt && bmi2;
+}
+
 // Inside a function built for LZCNT and BMI2, the builtin is that one instruction and the
 // loop's shifts need no count register.
 struct ShuffledMachine {
@@ -57,13 +67,10 @@ WholeGroupsDecoder wholeGroupsDecoderFor(DecodePath path) {
 bool isAvailable(DecodePath path) {
     if (path == DecodePath::portable) return true;
 #ifdef LUMBRA_QUENZA_HAS_SHUFFLED_PATH
-    // Asked of the processor itself: not every compiler's builtin knows LZCNT, the bit that
-    // the extended features call ABM.
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    const bool ssse3 = __get_cpuid(1, &a, &b, &c, &d) && (c & bit_SSSE3) != 0;
-    const bool lzcnt = __get_cpuid(0x80000001, &a, &b, &c, &d) && (c & bit_ABM) != 0;
-    const bool bmi2 = __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & bit_BMI2) != 0;
-    return ssse3 && lzcnt && bmi2;
+    // Asked once: decode() asks at every call, and on a virtual machine each CPUID leaves the
+    // guest, which takes longer than decoding a small entry.
+    static const bool processorHasIt = processorHasShuffledPath();
+    return processorHasIt;
 #else
     return false;
 #endif

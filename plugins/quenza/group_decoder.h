@@ -66,26 +66,19 @@ struct LongMatchStep {
     uint32_t length;
 };
 
-// A match with length bytes at in, for the output at `at`: up to two chunks where the offset
-// allows it, else an exact copy where it fits with a group's reach after it, for which the
+// A match with length bytes at in that the loop does not copy with two chunks itself, for the
+// output at `at`: an exact copy where it fits with a group's reach after it, for which the
 // caller's bytes are then saved. Nothing is written for a match that needs the checked way
 // (offset 0, or too near the end of the output).
 [[gnu::noinline]] inline LongMatchStep longMatch(const std::byte* in, std::byte* at,
                                                  DecodeOutput& out) {
     uint32_t tokenSize = 0, length = 0, offset = 0;
     readMatchAt<false>(in, 0, tokenSize, length, offset);
-    if (length <= 2 * kChunk && offset >= kChunk) {
-        copyChunk<kChunk>(at, at - offset);
-        copyChunk<kChunk>(at + kChunk, at + kChunk - offset);
-    } else {
-        out.advanceTo(at);
-        if (offset == 0 || uint64_t{length} + DecodeOutput::kGroupReach > out.room()) {
-            return {0, 0};
-        }
-        copyMatch(at, offset, length);
-        out.advanceTo(at + length);
-        out.readyForGroup();  // true: a group's reach is left after the match
-    }
+    out.advanceTo(at);
+    if (offset == 0 || uint64_t{length} + DecodeOutput::kGroupReach > out.room()) return {0, 0};
+    copyMatch(at, offset, length);
+    out.advanceTo(at + length);
+    out.readyForGroup();  // true: a group's reach is left after the match
     return {tokenSize, length};
 }
 

@@ -2,6 +2,8 @@
 // with its one-byte shortening, and the progress reports over the encoded position.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,7 +12,9 @@
 #include "plugins/quenza/decoder.h"
 #include "plugins/quenza/quenza_format.h"
 #include "plugins/quenza/search_encoder.h"
+#include "tests/quenza/quenza_stream.h"
 #include "tests/quenza/quenza_test_support.h"
+#include "tests/support/guarded_block.h"
 #include "tests/support/progress_recorder.h"
 
 namespace lumbra::test {
@@ -328,6 +332,39 @@ TEST(QuenzaDecoder, RefusesACountBeyondThirtyTwoBits) {
     ASSERT_NE(matches % 32, 0u) << "the last match shares its group with others";
     data.resize(data.size() - 3);  // without the last match
     EXPECT_TRUE(quenza::measureDecodedLength(view(data)).ok());
+}
+
+// Within a group's reach of the largest output there is, 2^32 - 1 bytes, the fast loop must
+// still see that the group's wide stores would run past the end. Matches of offset 0, which
+// write nothing, bring the output there without touching most of the destination; the last
+// fast group ends in a literal whose 32-byte store would reach 30 bytes past the end.
+TEST(QuenzaDecoder, NoWideStorePastTheEndOfAnOutputOfNearlyFourGiB) {
+    if (sizeof(size_t) < 8) GTEST_SKIP() << "needs a 64-bit address space";
+    constexpr uint64_t kExpected = UINT32_MAX;
+    constexpr uint64_t kLeftForTheEnd = 31 * 32 + 1 + 1;  // what the last two groups decode
+    QuenzaStream stream;
+    stream.literals(randomBytes(2048, 5));
+    size_t items = 2048;
+    for (; stream.decodedLength() < kExpected - kLeftForTheEnd || items % 32 != 0; ++items) {
+        stream.match(static_cast<uint32_t>(std::min<uint64_t>(
+                         kExpected - kLeftForTheEnd - stream.decodedLength(), 65535)),
+                     0);
+    }
+    // Two whole groups: the fast loop takes a group only with 165 bytes of data from its start.
+    for (int item = 0; item < 31; ++item) stream.match(32, 100);
+    stream.literals({0x5A});
+    for (int item = 0; item < 31; ++item) stream.match(0, 100);
+    stream.literals({0xA5});
+    ASSERT_EQ(stream.decodedLength(), kExpected);
+
+    const GuardedBlock destination(kExpected);
+    for (const auto path : {quenza::DecodePath::portable, quenza::DecodePath::shuffled}) {
+        if (!quenza::isAvailable(path)) continue;
+        EXPECT_EQ(quenza::decode(view(stream.data()), destination.bytes(), kNoProgress, path),
+                  Outcome::done);
+        EXPECT_EQ(destination.bytes()[kExpected - 2], std::byte{0x5A});
+        EXPECT_EQ(destination.bytes()[kExpected - 1], std::byte{0xA5});
+    }
 }
 
 // Item starts of stored groups: each group's flag word, then each literal after the first.

@@ -9,31 +9,23 @@
 #include <cstring>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "plugins/quenza/decoder.h"
 #include "plugins/quenza/reference_decoder.h"
+#include "tests/support/progress_recorder.h"
 
 namespace {
 
 using lumbra::quenza::DecodePath;
 using lumbra::quenza::Outcome;
-
-struct Listener {
-    std::vector<uint32_t> reports;
-    size_t stopAt;  // the report that answers 0; SIZE_MAX: none
-
-    static int32_t LUMBRA_CALL callback(uintptr_t data, uint32_t position, uint32_t) {
-        auto* self = reinterpret_cast<Listener*>(data);
-        self->reports.push_back(position);
-        return self->reports.size() - 1 == self->stopAt ? 0 : 1;
-    }
-};
+using lumbra::test::ProgressRecorder;
 
 struct Run {
     Outcome outcome;
     std::vector<uint8_t> destination;
-    std::vector<uint32_t> reports;
+    std::vector<std::pair<uint32_t, uint32_t>> reports;
 };
 
 // The destination holds a pattern that no decoded byte repeats everywhere, so that a byte
@@ -43,15 +35,15 @@ Run run(Decode decode, std::span<const std::byte> source, size_t expected, uint8
     // Exactly the expected size, so that any write past it is caught.
     const auto destination = std::make_unique<uint8_t[]>(expected);
     for (size_t i = 0; i < expected; ++i) destination[i] = uint8_t(i * 7 + mode);
-    Listener listener{{}, (mode & 0x18) == 0x08 ? 0 : (mode & 0x18) == 0x10 ? 1 : SIZE_MAX};
+    ProgressRecorder recorder;
+    recorder.stopAt = (mode & 0x18) == 0x08 ? 0 : (mode & 0x18) == 0x10 ? 1 : -1;
     const bool withProgress = (mode & 1) != 0;
     const Outcome outcome = decode(
         source, std::as_writable_bytes(std::span(destination.get(), expected)),
-        withProgress ? lumbra::plugin::Progress(&Listener::callback,
-                                                reinterpret_cast<uintptr_t>(&listener))
+        withProgress ? lumbra::plugin::Progress(&ProgressRecorder::callback, recorder.data())
                      : lumbra::plugin::Progress(nullptr, 0));
     return {outcome, std::vector<uint8_t>(destination.get(), destination.get() + expected),
-            listener.reports};
+            recorder.reports};
 }
 
 }  // namespace
