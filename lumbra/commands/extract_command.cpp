@@ -239,8 +239,10 @@ ExitCode runExtractCommand(const ExtractRequest& request, std::ostream& out, std
     if (!prepareOutputFolder(request.outputDirectory, err)) return kExitError;
 
     const platform::StopSignalWatch stopSignals;
+    const std::u16string folder = platform::utf8ToUtf16(request.outputDirectory);
+    removeAbandonedStaging(folder, err);
     // Before the extraction, so that it outlives every temporary file the extraction holds.
-    const auto staging = StagingFolder::create(platform::utf8ToUtf16(request.outputDirectory), err);
+    const auto staging = StagingFolder::create(folder, err);
     if (!staging) return kExitError;
     Extraction extraction(request, *archive, *staging, err);
     try {

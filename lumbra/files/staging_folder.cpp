@@ -114,7 +114,6 @@ void removeAbandonedStaging(std::u16string_view folder, std::ostream& err) {
 }
 
 std::unique_ptr<StagingFolder> StagingFolder::create(std::u16string_view folder, std::ostream& err) {
-    removeAbandonedStaging(folder, err);
     const std::u16string prefix = asPrefix(folder);
     std::error_code error;
     // Another run's cleaning may remove a folder made here before its lock exists: the next
