@@ -36,7 +36,4 @@ inline int stopExitCode(int signal) { return 128 + signal; }
 // "the console closing".
 std::string stopSignalName(int signal);
 
-// Notes a stop as the handler would (0 forgets it), for tests that cannot send signals.
-void noteStopSignalForTests(int signal);
-
 }  // namespace lumbra::platform
