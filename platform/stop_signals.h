@@ -30,7 +30,7 @@ int stopSignal();
 
 // The exit code of a program that a stop signal ended: 128 and its number, as a shell shows
 // a program that signal killed.
-inline int stopExitCode(int signal) { return 128 + signal; }
+constexpr int stopExitCode(int signal) { return 128 + signal; }
 
 // How a message names it: "SIGINT", "SIGTERM", "SIGHUP"; on Windows "Ctrl+C", "Ctrl+Break",
 // "the console closing".
