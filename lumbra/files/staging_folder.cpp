@@ -5,6 +5,7 @@
 
 #include "common/path_parts.h"
 #include "common/terminal_text.h"
+#include "lumbra/terminal/counted_noun.h"
 #include "platform/directory_creation.h"
 #include "platform/directory_listing.h"
 #include "platform/file_status.h"
@@ -108,8 +109,8 @@ void removeAbandonedStaging(std::u16string_view folder, std::ostream& err) {
         if (!taken.lock && (contents.lockFile || !contents.temporaries.empty())) continue;
         const size_t removed = removeStaging(staging, contents, taken.lock);
         say(err, folder, entry.name,
-            "removed what a run that did not end left there (" + std::to_string(removed) +
-                (removed == 1 ? " temporary file)" : " temporary files)"));
+            "removed what a run that did not end left there (" +
+                countedNoun(removed, "temporary file", "temporary files") + ")");
     }
 }
 
