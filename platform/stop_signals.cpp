@@ -14,6 +14,11 @@ std::atomic<int>& stopSignalFlag() {
 
 int stopSignal() { return stopSignalFlag().load(); }
 
-void noteStopSignalForTests(int signal) { stopSignalFlag().store(signal); }
+std::string stopSignalName(int signal) {
+    for (const NamedStopSignal& watched : watchedStopSignals()) {
+        if (watched.number == signal) return watched.name;
+    }
+    return "signal " + std::to_string(signal);
+}
 
 }  // namespace lumbra::platform

@@ -30,13 +30,10 @@ int stopSignal();
 
 // The exit code of a program that a stop signal ended: 128 and its number, as a shell shows
 // a program that signal killed.
-inline int stopExitCode(int signal) { return 128 + signal; }
+constexpr int stopExitCode(int signal) { return 128 + signal; }
 
 // How a message names it: "SIGINT", "SIGTERM", "SIGHUP"; on Windows "Ctrl+C", "Ctrl+Break",
 // "the console closing".
 std::string stopSignalName(int signal);
-
-// Notes a stop as the handler would (0 forgets it), for tests that cannot send signals.
-void noteStopSignalForTests(int signal);
 
 }  // namespace lumbra::platform

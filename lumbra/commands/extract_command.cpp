@@ -39,11 +39,6 @@ std::optional<std::set<uint32_t>> chooseEntries(const ExtractRequest& request,
     return chosen;
 }
 
-// Thrown between two entries when a stop signal has come, to leave the decoding at once.
-struct Stopped {
-    int signal;
-};
-
 class Extraction {
 public:
     Extraction(const ExtractRequest& request, OpenedArchive& archive, const StagingFolder& staging,
@@ -65,21 +60,20 @@ public:
             const ArchiveEntry& entry = archive_.index.entries[index];
             if (!entry.dataSound) refuse(entry, kExitFaults, "its data is damaged");
         }
-        try {
-            decodeEntries(
-                archive_, [&](const ArchiveEntry& entry) { return chosen.contains(entry.index) && accept(entry); },
-                [&](const ArchiveEntry& entry, DecodedEntry& decoded) { write(entry, decoded); },
-                progress_,
-                {.threads = request_.threads,
-                 .afterDecoding = {.step = [&](const ArchiveEntry& entry, DecodedEntry& decoded,
-                                               archive::ByteBuffer&) { stage(entry, decoded); }}});
-        } catch (const Stopped& stopped) {
+        stoppedBy_ = decodeEntries(
+            archive_, [&](const ArchiveEntry& entry) { return chosen.contains(entry.index) && accept(entry); },
+            [&](const ArchiveEntry& entry, DecodedEntry& decoded) { write(entry, decoded); },
+            progress_,
+            {.threads = request_.threads,
+             .stopSignal = request_.stopSignal,
+             .afterDecoding = {.step = [&](const ArchiveEntry& entry, DecodedEntry& decoded,
+                                           archive::ByteBuffer&) { stage(entry, decoded); }}});
+        if (stoppedBy_ != 0) {
             // The files that wait for their names are temporaries like any other: they go with
             // the batch. What was said of the entries before them still holds.
-            stoppedBy_ = stopped.signal;
             reportWhatStopping();
             progress_.clear();
-            return worse(result_, stoppedBySignal(stopped.signal));
+            return worse(result_, stoppedBySignal(stoppedBy_));
         }
         nameWrittenFiles();
         return result_;
@@ -126,7 +120,6 @@ private:
     }
 
     void write(const ArchiveEntry& entry, const DecodedEntry& decoded) {
-        if (const int signal = request_.stopSignal(); signal != 0) throw Stopped{signal};
         if (!decoded.ok()) {
             handled_.push_back({&entry, decoded.fault});
             return;
@@ -239,8 +232,10 @@ ExitCode runExtractCommand(const ExtractRequest& request, std::ostream& out, std
     if (!prepareOutputFolder(request.outputDirectory, err)) return kExitError;
 
     const platform::StopSignalWatch stopSignals;
+    const std::u16string folder = platform::utf8ToUtf16(request.outputDirectory);
+    removeAbandonedStaging(folder, err);
     // Before the extraction, so that it outlives every temporary file the extraction holds.
-    const auto staging = StagingFolder::create(platform::utf8ToUtf16(request.outputDirectory), err);
+    const auto staging = StagingFolder::create(folder, err);
     if (!staging) return kExitError;
     Extraction extraction(request, *archive, *staging, err);
     try {

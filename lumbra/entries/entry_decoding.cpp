@@ -290,10 +290,10 @@ private:
 
 }  // namespace
 
-void decodeEntries(OpenedArchive& archive,
-                   const std::function<bool(const ArchiveEntry&)>& wanted,
-                   const DecodedEntryStep& onDecoded, ProgressBar& progress,
-                   const DecodingOptions& options) {
+int decodeEntries(OpenedArchive& archive,
+                  const std::function<bool(const ArchiveEntry&)>& wanted,
+                  const DecodedEntryStep& onDecoded, ProgressBar& progress,
+                  const DecodingOptions& options) {
     std::vector<const ArchiveEntry*> chosen;
     uint64_t total = 0;
     for (const auto& entry : archive.index.entries) {
@@ -311,12 +311,17 @@ void decodeEntries(OpenedArchive& archive,
         static_cast<unsigned>(std::min<size_t>(threadsFor(options.threads), chosen.size()));
     // Up to three buffers for each entry in flight, and one more.
     EntryMemory memory(used.memoryLimit, 3 * size_t{wantedThreads} + 1, afterDecoding);
+    int stoppedBy = 0;
+    // False, without handing the entry over, once a stop signal has come.
     const auto handOver = [&](const ArchiveEntry& entry, DecodedEntry& decoded, archive::ByteBuffer& scratch,
                               uint64_t charge) {
         done += entry.storedSize;
         progress.update(done);
+        if (options.stopSignal) stoppedBy = options.stopSignal();
+        if (stoppedBy != 0) return false;
         onDecoded(entry, decoded);
         memory.giveBack(charge, std::move(decoded), std::move(scratch));
+        return true;
     };
     const auto finish = [&](unsigned threadsUsed) {
         used.peakMemory = memory.peak();
@@ -328,15 +333,17 @@ void decodeEntries(OpenedArchive& archive,
             EntryMemory::Lent lent = *memory.lend(*entry, true);
             DecodedEntry decoded = decodeAndStep(archive.source, *entry, lent.buffers, afterDecoding,
                                                  [&](uint64_t position) { progress.update(done + position); });
-            handOver(*entry, decoded, lent.buffers.scratch, lent.charge);
+            if (!handOver(*entry, decoded, lent.buffers.scratch, lent.charge)) return stoppedBy;
         }
-        return finish(1);
+        finish(1);
+        return 0;
     }
 
+    // Returning destroys the pool, which waits for the decodes under way.
     DecodingPool pool(wantedThreads, archive.source, afterDecoding, used);
     const auto handOverOldest = [&] {
         auto taken = pool.takeOldest();
-        handOver(*taken.entry, taken.decoded, taken.scratch, taken.charge);
+        return handOver(*taken.entry, taken.decoded, taken.scratch, taken.charge);
     };
     for (const ArchiveEntry* entry : chosen) {
         for (;;) {
@@ -347,11 +354,14 @@ void decodeEntries(OpenedArchive& archive,
                     break;
                 }
             }
-            handOverOldest();
+            if (!handOverOldest()) return stoppedBy;
         }
     }
-    while (!pool.empty()) handOverOldest();
+    while (!pool.empty()) {
+        if (!handOverOldest()) return stoppedBy;
+    }
     finish(pool.threads());
+    return 0;
 }
 
 bool decodableByPlugins(const ArchiveEntry& entry) {

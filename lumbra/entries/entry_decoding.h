@@ -8,6 +8,7 @@
 
 #include "lumbra/commands/archive_report.h"
 #include "lumbra/entries/entry_decoder.h"
+#include "lumbra/files/stop_request.h"
 #include "reader/byte_buffer.h"
 
 namespace lumbra::cli {
@@ -55,6 +56,10 @@ struct DecodingOptions {
     unsigned threads = 0;
     // The progress bar's stage: "<label> <archive name>".
     std::string progressLabel = "decoding";
+    // Asked before each entry is handed to onDecoded; none: the run is never stopped. Before
+    // afterDecoding: copied after it, a caller's function makes the i686 compiler take
+    // afterDecoding's unnamed members for uninitialised (-Wmaybe-uninitialized).
+    StopRequest stopSignal = {};
     AfterDecoding afterDecoding = {};
     DecodingResources* resources = nullptr;
 };
@@ -70,7 +75,11 @@ struct DecodingOptions {
 // thread, in table order, with the same results; only a few entries wait decoded in memory at
 // any time (see kDecodingMemoryLimit). What the afterDecoding step throws is thrown on the
 // calling thread in the entry's turn, as a failed read is.
-void decodeEntries(OpenedArchive& archive,
+//
+// A stop signal that the options' stopSignal gives ends the run before the entry whose turn
+// it is: no more entries are handed over, those under way finish their decode and their step
+// after it, and the signal is returned. 0 when every entry was handed over.
+int decodeEntries(OpenedArchive& archive,
                    const std::function<bool(const archive::ArchiveEntry&)>& wanted,
                    const DecodedEntryStep& onDecoded, ProgressBar& progress,
                    const DecodingOptions& options = {});

@@ -5,6 +5,7 @@
 
 #include "common/path_parts.h"
 #include "common/terminal_text.h"
+#include "lumbra/terminal/counted_noun.h"
 #include "platform/directory_creation.h"
 #include "platform/directory_listing.h"
 #include "platform/file_status.h"
@@ -108,13 +109,12 @@ void removeAbandonedStaging(std::u16string_view folder, std::ostream& err) {
         if (!taken.lock && (contents.lockFile || !contents.temporaries.empty())) continue;
         const size_t removed = removeStaging(staging, contents, taken.lock);
         say(err, folder, entry.name,
-            "removed what a run that did not end left there (" + std::to_string(removed) +
-                (removed == 1 ? " temporary file)" : " temporary files)"));
+            "removed what a run that did not end left there (" +
+                countedNoun(removed, "temporary file", "temporary files") + ")");
     }
 }
 
 std::unique_ptr<StagingFolder> StagingFolder::create(std::u16string_view folder, std::ostream& err) {
-    removeAbandonedStaging(folder, err);
     const std::u16string prefix = asPrefix(folder);
     std::error_code error;
     // Another run's cleaning may remove a folder made here before its lock exists: the next

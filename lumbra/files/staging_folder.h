@@ -23,10 +23,10 @@ inline constexpr std::u16string_view kStagingLockName = u"lock";
 
 class StagingFolder {
 public:
-    // First removes the staging folders that runs which did not end left in folder (see
-    // removeAbandonedStaging), then makes this run's and takes its lock. folder: the output
-    // folder (UTF-16, as the file system names it), which must exist; empty: the current one.
-    // Null after a message on err when it cannot be made.
+    // Makes this run's staging folder in folder and takes its lock; the caller has removed
+    // what runs which did not end left there (removeAbandonedStaging) by then, as early as it
+    // needs to. folder: the output folder (UTF-16, as the file system names it), which must
+    // exist; empty: the current one. Null after a message on err when it cannot be made.
     static std::unique_ptr<StagingFolder> create(std::u16string_view folder, std::ostream& err);
 
     // Removes the temporary files still in it, its lock file and itself.

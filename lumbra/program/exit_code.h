@@ -1,6 +1,8 @@
 // The exit codes of every lumbra command.
 #pragma once
 
+#include "platform/stop_signals.h"
+
 namespace lumbra::cli {
 
 enum ExitCode : int {
@@ -11,7 +13,7 @@ enum ExitCode : int {
 
 // A command that a stop signal ended at its next entry (see platform::StopSignalWatch): 128 and
 // the signal's number, as a shell shows a program that signal killed. Worse than every other.
-constexpr ExitCode stoppedBySignal(int signal) { return static_cast<ExitCode>(128 + signal); }
+constexpr ExitCode stoppedBySignal(int signal) { return static_cast<ExitCode>(platform::stopExitCode(signal)); }
 
 // The worse of two outcomes.
 constexpr ExitCode worse(ExitCode a, ExitCode b) { return a > b ? a : b; }

@@ -6,6 +6,7 @@
 #include "lumbra/files/output_folder.h"
 #include "lumbra/files/staging_folder.h"
 #include "lumbra/plugins/plugin_session.h"
+#include "lumbra/terminal/counted_noun.h"
 #include "lumbra/unpack/unpack_folder.h"
 #include "lumbra/unpack/unpacking.h"
 #include "platform/file_status.h"
@@ -43,12 +44,12 @@ ExitCode runUnpackCommand(const UnpackRequest& request, std::ostream& out, std::
         const size_t count = archive->index.entries.size();
         if (const int signal = unpacking.stoppedBy(); signal != 0) {
             err << "lumbra: stopped by " << platform::stopSignalName(signal) << " after unpacking "
-                << unpacking.unpacked() << " of " << count << (count == 1 ? " entry" : " entries")
+                << unpacking.unpacked() << " of " << countedNoun(count, "entry", "entries")
                 << " to " << terminalText(folder) << "; " << platform::utf16ToUtf8(kRebuildListName)
                 << " and " << platform::utf16ToUtf8(kRebuildSettingsName) << " were not written\n";
             return worse(unpacking.result(), stoppedBySignal(signal));
         }
-        out << "unpacked " << count << (count == 1 ? " entry" : " entries") << " to "
+        out << "unpacked " << countedNoun(count, "entry", "entries") << " to "
             << terminalText(folder) << '\n';
         return unpacking.result();
     } catch (const archive::ReadError& error) {

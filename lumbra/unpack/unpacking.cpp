@@ -13,9 +13,6 @@
 namespace lumbra::cli {
 namespace {
 
-// Thrown between two entries when a stop signal has come, to leave the decoding at once.
-struct Stopped {};
-
 // Whether the file is under its name.
 bool named(EntryFileWrite outcome) {
     return outcome == EntryFileWrite::written || outcome == EntryFileWrite::timeNotSet ||
@@ -52,27 +49,23 @@ void Unpacking::run() {
     const auto& entries = archive_.index.entries;
     if (auto chosen = names_.forEveryEntry(entries, kDecodedSuffix)) chosenNames_ = std::move(*chosen);
     restored_.resize(entries.size());
-    try {
-        decodeEntries(
-            archive_, [](const ArchiveEntry&) { return true; },
-            [&](const ArchiveEntry& entry, const DecodedEntry& decoded) {
-                // The files of the batch under way wait under temporary names, which the
-                // batch removes.
-                if (stopping()) throw Stopped{};
-                unpack(entry, decoded);
-                if (files_.full()) nameWrittenFiles();
-            },
-            progress_,
-            {.threads = request_.threads,
-             .progressLabel = "unpacking",
-             .afterDecoding = {.step = [&](const ArchiveEntry& entry, const DecodedEntry& decoded,
-                                           archive::ByteBuffer& scratch) { restore(entry, decoded, scratch); },
-                               .keepsStoredBytes = true,
-                               .scratchSize = [&](const ArchiveEntry& entry) {
-                                   return restorationScratchSize(entry, encodePairs_);
-                               }}});
-    } catch (const Stopped&) {
-    }
+    stoppedBy_ = decodeEntries(
+        archive_, [](const ArchiveEntry&) { return true; },
+        [&](const ArchiveEntry& entry, const DecodedEntry& decoded) {
+            unpack(entry, decoded);
+            if (files_.full()) nameWrittenFiles();
+        },
+        progress_,
+        {.threads = request_.threads,
+         .progressLabel = "unpacking",
+         .stopSignal = request_.stopSignal,
+         .afterDecoding = {.step = [&](const ArchiveEntry& entry, const DecodedEntry& decoded,
+                                       archive::ByteBuffer& scratch) { restore(entry, decoded, scratch); },
+                           .keepsStoredBytes = true,
+                           .scratchSize = [&](const ArchiveEntry& entry) {
+                               return restorationScratchSize(entry, encodePairs_);
+                           }}});
+    // The files of the batch under way wait under temporary names, which the batch removes.
     if (stopping()) {
         abandonWrittenFiles();
         progress_.clear();

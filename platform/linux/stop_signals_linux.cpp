@@ -9,8 +9,8 @@
 namespace lumbra::platform {
 namespace {
 
-constexpr std::array kStopSignals{SIGINT, SIGTERM, SIGHUP};
-std::array<struct sigaction, kStopSignals.size()> previousActions;
+constexpr NamedStopSignal kStopSignals[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+std::array<struct sigaction, std::size(kStopSignals)> previousActions;
 
 // Only the flag: anything more (a message, a removal) could meet the program half way through
 // the same call and is left to the writer, which polls the flag between entries.
@@ -30,28 +30,19 @@ StopSignalWatch::StopSignalWatch() {
     // Blocked while one is handled: two that arrive together would otherwise run the later
     // handler first, and the second signal would be taken for the first.
     sigemptyset(&action.sa_mask);
-    for (const int signal : kStopSignals) sigaddset(&action.sa_mask, signal);
-    for (size_t i = 0; i < kStopSignals.size(); ++i) {
-        ::sigaction(kStopSignals[i], nullptr, &previousActions[i]);
-        if (previousActions[i].sa_handler != SIG_IGN) ::sigaction(kStopSignals[i], &action, nullptr);
+    for (const NamedStopSignal& signal : kStopSignals) sigaddset(&action.sa_mask, signal.number);
+    for (size_t i = 0; i < std::size(kStopSignals); ++i) {
+        ::sigaction(kStopSignals[i].number, nullptr, &previousActions[i]);
+        if (previousActions[i].sa_handler != SIG_IGN) ::sigaction(kStopSignals[i].number, &action, nullptr);
     }
 }
 
 StopSignalWatch::~StopSignalWatch() {
-    for (size_t i = 0; i < kStopSignals.size(); ++i) ::sigaction(kStopSignals[i], &previousActions[i], nullptr);
-}
-
-std::string stopSignalName(int signal) {
-    switch (signal) {
-        case SIGINT:
-            return "SIGINT";
-        case SIGTERM:
-            return "SIGTERM";
-        case SIGHUP:
-            return "SIGHUP";
-        default:
-            return "signal " + std::to_string(signal);
+    for (size_t i = 0; i < std::size(kStopSignals); ++i) {
+        ::sigaction(kStopSignals[i].number, &previousActions[i], nullptr);
     }
 }
+
+std::span<const NamedStopSignal> watchedStopSignals() { return kStopSignals; }
 
 }  // namespace lumbra::platform

@@ -13,6 +13,8 @@ namespace {
 constexpr int kInterrupt = SIGINT;
 constexpr int kBreak = SIGBREAK;
 constexpr int kHangUp = 1;
+constexpr NamedStopSignal kStopSignals[] = {
+    {kInterrupt, "Ctrl+C"}, {kBreak, "Ctrl+Break"}, {kHangUp, "the console closing"}};
 
 // Runs on a thread of its own that the system starts. For Ctrl+C and Ctrl+Break the program
 // goes on and stops at its next entry. A closing console or an ending session ends the process
@@ -46,17 +48,6 @@ StopSignalWatch::StopSignalWatch() {
 
 StopSignalWatch::~StopSignalWatch() { SetConsoleCtrlHandler(noteEvent, FALSE); }
 
-std::string stopSignalName(int signal) {
-    switch (signal) {
-        case kInterrupt:
-            return "Ctrl+C";
-        case kBreak:
-            return "Ctrl+Break";
-        case kHangUp:
-            return "the console closing";
-        default:
-            return "signal " + std::to_string(signal);
-    }
-}
+std::span<const NamedStopSignal> watchedStopSignals() { return kStopSignals; }
 
 }  // namespace lumbra::platform

@@ -128,6 +128,30 @@ TEST_F(EntryDecodingTest, DecodesWithTheThreadsThatCouldStart) {
     }
 }
 
+// A stop signal ends the run before the entry whose turn it is, on any number of threads: the
+// entries before it are handed over, none after, and the signal is what the run gives back.
+TEST_F(EntryDecodingTest, AStopSignalEndsTheRunBeforeTheEntryWhoseTurnItIs) {
+    std::vector<PackedEntry> entries;
+    for (int i = 0; i < 12; ++i) {
+        entries.push_back(test::notEntry("e" + std::to_string(i), "bin", test::randomBytes(1000 + 97 * i, i)));
+    }
+    OpenedArchive archive = open(entries);
+    for (const unsigned threads : {1u, 8u}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        std::vector<std::string> handed;
+        int asked = 0;
+        std::ostringstream err;
+        ProgressBar progress(err, false);
+        const int stoppedBy = decodeEntries(
+            archive, [](const archive::ArchiveEntry&) { return true; },
+            [&](const archive::ArchiveEntry& entry, DecodedEntry&) { handed.push_back(std::string(entry.name())); },
+            progress, {.threads = threads, .stopSignal = [&] { return ++asked == 5 ? 15 : 0; }});
+        EXPECT_EQ(stoppedBy, 15);
+        EXPECT_EQ(handed, (std::vector<std::string>{"e0", "e1", "e2", "e3"}));
+        EXPECT_EQ(asked, 5) << "asked again after the stop";
+    }
+}
+
 // A step after decoding that keeps the stored bytes sees them beside the decoded ones, also
 // for Not data, which otherwise decodes in place, and gets scratch of the size it asked for;
 // onDecoded sees the same bytes.

@@ -13,6 +13,7 @@
 #include "lumbra/terminal/file_time_text.h"
 #include "lumbra/unpack/unpack_command.h"
 #include "platform/file_status.h"
+#include "platform/process_lock.h"
 #include "platform/utf16.h"
 #include "tests/support/archive_builder.h"
 #include "tests/lumbra/run_lumbra.h"
@@ -332,6 +333,41 @@ TEST_F(UnpackCommandTest, AnExistingFolderTakesTheFilesOnlyWhenEmpty) {
     const auto onAFile = unpack(archive);
     EXPECT_EQ(onAFile.code, kExitError);
     EXPECT_TRUE(contains(onAFile.err, "is not an empty folder")) << onAFile.err;
+}
+
+// What killed runs left in the folder goes before the folder is looked at, so that it does not
+// count as the folder's own; a staging folder that holds what lumbra does not write stays. Each
+// is said once.
+TEST_F(UnpackCommandTest, WhatKilledRunsLeftGoesFirstAndIsSaidOnce) {
+    const std::string archive = pack({test::storeEntry("a", "txt", bytesOf("archive"), kTime1)});
+    struct StagingCase {
+        const char* what;
+        std::string staging;
+        std::string file;
+        std::vector<std::string> more;  // the folder is not empty for a staging that stays
+        std::string said;
+        bool left;
+    };
+    const StagingCase cases[] = {
+        {"a killed run's", ".lumbra-partial-0123456789abcdef", "a.txt.0123456789abcdef.7.tmp", {},
+         "removed what a run that did not end left there (1 temporary file)", false},
+        {"one holding a file of its own", ".lumbra-partial-fedcba9876543210", "notes.txt", {"-f"},
+         "left as it is: it holds notes.txt, which lumbra does not write", true},
+    };
+    for (const StagingCase& c : cases) {
+        fs::remove_all(out);
+        fs::create_directories(out / c.staging);
+        ASSERT_TRUE(platform::ProcessLock::create(platform::utf8ToUtf16((out / c.staging / "lock").string())))
+            << c.what;
+        test::writeFile(out / c.staging / c.file, bytesOf("partial"));
+        const auto run = unpack(archive, c.more);
+        EXPECT_EQ(run.code, kExitSound) << c.what << ": " << run.err;
+        const size_t first = run.err.find(c.said);
+        EXPECT_NE(first, std::string::npos) << c.what << ": " << run.err;
+        EXPECT_EQ(run.err.find(c.said, first + 1), std::string::npos) << c.what << ": said twice: " << run.err;
+        EXPECT_EQ(fs::exists(out / c.staging), c.left) << c.what;
+        EXPECT_EQ(textOf(out / "a.txt"), "archive") << c.what;
+    }
 }
 
 #if defined(LUMBRA_TEST_HAVE_QUENZA)
