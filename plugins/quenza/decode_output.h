@@ -91,6 +91,12 @@ public:
         saveCallerBytesAhead();
         return true;
     }
+    // For a loop that asks of each item's stores whether they stay inside the expected
+    // length: saves the caller's bytes up to a group's reach, or up to that length where it
+    // comes first.
+    void saveAheadOfTurns() {
+        if (!reachIsSaved(cursor())) saveCallerBytesAhead();
+    }
     std::byte* cursor() const { return bytes_ + written_; }
     // Whether a group's reach from at, where the loop has written up to, is saved already:
     // readyForGroup() there would say yes without saving more.

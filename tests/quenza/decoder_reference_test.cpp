@@ -167,15 +167,19 @@ TEST(QuenzaDecoderAgainstReference, DataCutOffAtEveryByte) {
 }
 
 // An offset one beyond the output, near the start and where the output just reaches the
-// farthest offset; and the farthest offset when the output has exactly that many bytes.
+// farthest offset; and the farthest offset when the output has exactly that many bytes. Each
+// in a match of every way the loop copies one: short, two chunks, and long.
 TEST(QuenzaDecoderAgainstReference, OffsetsBeyondTheOutput) {
     for (const uint32_t literals : {1u, 9u, 10u, 100u, 1534u}) {
         for (const uint32_t offset : {literals, literals + 1}) {
-            SCOPED_TRACE(std::to_string(literals) + " literals, offset " + std::to_string(offset));
-            QuenzaStream stream;
-            stream.literals(randomBytes(literals, literals)).match(20, offset);
-            stream.literals(randomBytes(3000, 5));
-            expectSameAsReference(stream.data(), {stream.decodedLength()});
+            for (const uint32_t length : {5u, 20u, 40u}) {
+                SCOPED_TRACE(std::to_string(literals) + " literals, offset " +
+                             std::to_string(offset) + ", length " + std::to_string(length));
+                QuenzaStream stream;
+                stream.literals(randomBytes(literals, literals)).match(length, offset);
+                stream.literals(randomBytes(3000, 5));
+                expectSameAsReference(stream.data(), {stream.decodedLength()});
+            }
         }
     }
 }
@@ -195,7 +199,7 @@ TEST(QuenzaDecoderAgainstReference, OffsetZeroAfterWideStores) {
     for (const auto& [kind, before] : befores) {
         for (uint32_t length = 1; length <= 40; ++length) {
             for (const uint32_t zeroLength : {1u, 2u, 7u, 14u, 15u, 16u, 17u, 31u, 32u, 33u, 64u}) {
-              for (const size_t start : {1536u, 2048u}) {
+              for (const size_t start : {100u, 1536u, 2048u}) {
                 SCOPED_TRACE(std::string(kind) + " of " + std::to_string(length) +
                              ", then offset 0 for " + std::to_string(zeroLength) + " after " +
                              std::to_string(start));
