@@ -206,7 +206,9 @@ TEST(QuenzaDecoderAgainstReference, OffsetZeroAfterWideStores) {
                 QuenzaStream stream = afterAFarStart(start);
                 before(stream, length);
                 // Enough after it for the fast loop to take the group.
-                stream.match(zeroLength, 0).match(6, 500).literals(randomBytes(1200, 3));
+                stream.match(zeroLength, 0)
+                    .match(6, static_cast<uint32_t>(std::min<size_t>(start, 500)))
+                    .literals(randomBytes(1200, 3));
                 expectSameAsReference(stream.data(), {stream.decodedLength()},
                                       std::span(kEveryListening).first(1));
               }
