@@ -7,6 +7,7 @@
 
 #include "plugins/quenza/decode_output.h"
 #include "plugins/quenza/decode_paths.h"
+#include "plugins/quenza/group_length_walk.h"
 #include "plugins/quenza/item_reader.h"
 
 namespace lumbra::quenza {
@@ -41,6 +42,11 @@ Result measureDecodedLength(std::span<const std::byte> source) {
     ItemReader reader(source);
     uint32_t count = 0;
     while (!reader.atEnd()) {
+        if (reader.atGroupStart()) {
+            groups::walkWholeGroups(source, reader, count);
+            if (reader.atEnd()) break;
+        }
+        // The rest item by item: the last groups, and a group the fast walk left.
         Item item{};
         if (!reader.next(item, std::numeric_limits<uint32_t>::max(), kNoReport) ||
             (item.isMatch && item.offset > count) ||

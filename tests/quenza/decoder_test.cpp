@@ -325,9 +325,14 @@ TEST(QuenzaDecoder, RefusesACountBeyondThirtyTwoBits) {
             data.insert(data.end(), {0xF0, 0xFF, 0xFF});
         }
     }
-    const quenza::Result length = quenza::measureDecodedLength(view(data));
-    EXPECT_EQ(length.outcome, Outcome::badData);
-    EXPECT_EQ(length.length, 1u + 65535u * 65536u);
+    // As the last group, and followed by enough data for the walk's fast way to take it.
+    for (const size_t after : {size_t{0}, size_t{200}}) {
+        Bytes followed = data;
+        followed.insert(followed.end(), after, 0x61);
+        const quenza::Result length = quenza::measureDecodedLength(view(followed));
+        EXPECT_EQ(length.outcome, Outcome::badData) << after;
+        EXPECT_EQ(length.length, 1u + 65535u * 65536u) << after;
+    }
 
     ASSERT_NE(matches % 32, 0u) << "the last match shares its group with others";
     data.resize(data.size() - 3);  // without the last match
