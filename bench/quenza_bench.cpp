@@ -1,7 +1,8 @@
 // Quenza next to zlib, LZ4, LZ4 HC and zstd on the same inputs: encode speed and output size
 // for the reference (exhaustive) and the shipped (hash-chain) Quenza encoders and the others,
 // decode speed for Quenza (the way this processor allows, the portable way, and the corpus as
-// entries of 4 KiB), LZ4 (of its default encoder's output) and memcpy. Prints one table, and
+// entries of 4 KiB), LZ4 (of its default encoder's output) and memcpy, and the speed of the
+// decoded-length walk that each decode of an entry starts with. Prints one table, and
 // the speed ratios that have goals next to them.
 //
 // Usage: build/bin/quenza_bench [MiB per corpus, default 4]
@@ -164,7 +165,7 @@ std::vector<Bytes> encodedSmallEntries(const Bytes& input) {
 struct CorpusRun {
     std::vector<Cell> encodeCells;  // one per encoder
     Bytes quenza, reference, lz4;   // outputs that the decode rows read
-    Cell quenzaDecode, portableDecode, smallEntriesDecode, lz4Decode, copy;
+    Cell quenzaDecode, portableDecode, smallEntriesDecode, lz4Decode, copy, lengthWalk;
 };
 
 CorpusRun runCorpus(const Corpus& corpus) {
@@ -237,6 +238,15 @@ CorpusRun runCorpus(const Corpus& corpus) {
     const double copySeconds =
         bestSeconds(20, [&] { std::memcpy(decoded.data(), input.data(), input.size()); });
     run.copy = {megabytes / copySeconds, -1};
+
+    // The walk that checks an entry's decoded length before each decode.
+    const auto walk = [&] {
+        const lumbra::quenza::Result walked = lumbra::quenza::measureDecodedLength(quenzaData);
+        if (!walked.ok() || walked.length != input.size()) {
+            throw std::runtime_error("Quenza's decoded-length walk gave another length");
+        }
+    };
+    run.lengthWalk = {megabytes / bestSeconds(20, walk), -1};
     return run;
 }
 
@@ -336,6 +346,7 @@ int main(int argc, char** argv) {
     rows.push_back({"decode: Quenza, entries of 4 KiB", {}});
     rows.push_back({"decode: LZ4", {}});
     rows.push_back({"decode: memcpy", {}});
+    rows.push_back({"decoded-length walk: Quenza", {}});
 
     bool identical = true;
     for (const Corpus& corpus : corpora) {
@@ -348,6 +359,7 @@ int main(int argc, char** argv) {
         rows[run.encodeCells.size() + 2].cells.push_back(run.smallEntriesDecode);
         rows[run.encodeCells.size() + 3].cells.push_back(run.lz4Decode);
         rows[run.encodeCells.size() + 4].cells.push_back(run.copy);
+        rows[run.encodeCells.size() + 5].cells.push_back(run.lengthWalk);
         identical = identical && run.quenza == run.reference;
     }
     printTable(corpora, rows);
