@@ -62,4 +62,18 @@ void resizeInMemory(Vector& buffer, uint64_t size) {
     buffer.resize(static_cast<size_t>(size));
 }
 
+// Gives buffer size elements for a decoder to write, each page of them written once first (the
+// values stay unspecified). A decoder reads the bytes ahead of its output before it writes them,
+// to keep them for matches that leave bytes as they are. On a page that nothing has written yet,
+// that read maps the system's shared page of zeros, and the write after it must replace that
+// mapping, which, while other threads of the process run, stops each of their processors to
+// flush its address cache: a third of what checking an archive costs. Written first, a page
+// takes a single fault. Every 4096 bytes reaches each page of every page size in use.
+template <typename Vector>
+void resizeForDecoding(Vector& buffer, uint64_t size) {
+    resizeInMemory(buffer, size);
+    constexpr size_t kSmallestPage = 4096;
+    for (size_t at = 0; at < buffer.size(); at += kSmallestPage) buffer[at] = {};
+}
+
 }  // namespace lumbra::archive

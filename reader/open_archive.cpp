@@ -151,7 +151,7 @@ ReaderStatus OpenArchive::verify() const {
             return ReaderStatus::badData;
         }
         try {
-            resizeInMemory(decoded, entry.decodedSize);
+            resizeForDecoding(decoded, entry.decodedSize);
         } catch (const std::bad_alloc&) {
             return ReaderStatus::outOfMemory;
         }

@@ -82,7 +82,7 @@ ExitCode runCatCommand(const CatRequest& request, std::ostream& out, std::ostrea
     for (const ArchiveEntry* entry : *chosen) {
         ReaderStatus status = ReaderStatus::outOfMemory;
         try {
-            archive::resizeInMemory(contents, entry->decodedSize);
+            archive::resizeForDecoding(contents, entry->decodedSize);
             status = archive->read(entry->index, contents);
         } catch (const std::bad_alloc&) {
         }

@@ -64,7 +64,7 @@ DecodedEntry decodeEntry(const archive::ArchiveEntry& entry, std::span<const std
     if (std::string fault = decodingFault(entry, stored); !fault.empty()) return failure(std::move(fault));
     destination.clear();  // a larger buffer then need not carry the old bytes over
     try {
-        archive::resizeInMemory(destination, entry.decodedSize);
+        archive::resizeForDecoding(destination, entry.decodedSize);
     } catch (const std::bad_alloc&) {
         return failure("there is not enough memory to decode its " +
                        std::to_string(entry.decodedSize) + " bytes");
