@@ -29,6 +29,7 @@
 #include "platform/replacing_file.h"
 #include "platform/text_encoding.h"
 #include "platform/utf16.h"
+#include "tests/support/reader_handle.h"
 #include "tool/build/manager_gateway.h"
 #include "tool/cli/brimforge_silent.h"
 #include "tool/messages/message_box.h"
@@ -175,11 +176,6 @@ void build(const brimforge::TArrayBrimforgeTargetFileInfo& records, const fs::pa
     }
 }
 
-// Closes the reader however the checks end.
-struct ReaderCloser {
-    void operator()(LumbraReader* reader) const { lumbra_reader_close(reader); }
-};
-
 void checkEntry(const LumbraReader* reader, uint32_t index, const FuzzedEntry& entry) {
     const std::string which = entryText(index, entry);
     LumbraEntryInfo info{};
@@ -220,7 +216,7 @@ void checkReadBack(const fs::path& archive, const std::vector<FuzzedEntry>& entr
     LumbraReader* opened = nullptr;
     const int status = lumbra_reader_open(archive.string().c_str(), &opened);
     if (status != LUMBRA_READER_OK) fail(std::string("the reader refuses the archive: ") + lumbra_reader_error_text(status));
-    const std::unique_ptr<LumbraReader, ReaderCloser> reader(opened);
+    const lumbra::test::Reader reader(opened);
     if (lumbra_reader_entry_count(opened) != entries.size()) fail("the archive holds another number of entries");
     const int verified = lumbra_reader_verify(opened);
     if (verified != LUMBRA_READER_OK) fail(std::string("verify: ") + lumbra_reader_error_text(verified));

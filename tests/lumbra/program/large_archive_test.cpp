@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -25,6 +24,7 @@
 #include "tests/support/build_paths.h"
 #include "tests/support/files.h"
 #include "tests/support/program_output.h"
+#include "tests/support/reader_handle.h"
 #include "tests/support/temp_dir.h"
 
 namespace lumbra::test {
@@ -143,11 +143,6 @@ protected:
         return *result;
     }
 };
-
-struct ReaderCloser {
-    void operator()(LumbraReader* reader) const { lumbra_reader_close(reader); }
-};
-using Reader = std::unique_ptr<LumbraReader, ReaderCloser>;
 
 Reader openReader(const fs::path& path) {
     LumbraReader* reader = nullptr;
