@@ -29,6 +29,7 @@
 #include "platform/replacing_file.h"
 #include "platform/text_encoding.h"
 #include "platform/utf16.h"
+#include "tests/support/in_folder.h"
 #include "tests/support/reader_handle.h"
 #include "tool/build/manager_gateway.h"
 #include "tool/cli/brimforge_silent.h"
@@ -233,18 +234,6 @@ void unpack(const fs::path& archive, const fs::path& folder) {
     }
 }
 
-// Runs in the unpacked folder, where the list names its files.
-class InFolder {
-public:
-    explicit InFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
-    ~InFolder() { fs::current_path(previous_); }
-    InFolder(const InFolder&) = delete;
-    InFolder& operator=(const InFolder&) = delete;
-
-private:
-    fs::path previous_;
-};
-
 std::vector<std::u16string> listArguments(const fs::path& rebuilt) {
     return {u"-list", lumbra::cli::kRebuildListName, u"-ini", lumbra::cli::kRebuildSettingsName,
             u"-out", pathText(rebuilt), u"-strict"};
@@ -282,7 +271,8 @@ void checkListLines(const fs::path& rebuilt, const std::vector<FuzzedEntry>& ent
 
 // As `cd FOLDER && brimforge -list list.txt -ini brimforge.ini -out REBUILT -strict` builds.
 void rebuild(const fs::path& folder, const fs::path& rebuilt, const std::vector<FuzzedEntry>& entries) {
-    const InFolder inFolder(folder);
+    // In the unpacked folder, where the list names its files.
+    const lumbra::test::InFolder inFolder(folder);
     checkListLines(rebuilt, entries);
     brimforge::TBrimforgeSilent silent(listArguments(rebuilt), pathText(work().root / "brimforge"));
     if (!silent.Execute() || !silent.ArchiveWritten() || messages().shown() != 0) {
