@@ -23,7 +23,7 @@
 #include "tests/support/allocated_size.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/files.h"
-#include "tests/support/program_output.h"
+#include "tests/support/program_run.h"
 #include "tests/support/reader_handle.h"
 #include "tests/support/temp_dir.h"
 
@@ -132,15 +132,11 @@ protected:
     }
 
     platform::ChildProcessResult lumbra(std::vector<std::string> arguments) {
-        platform::ChildProcessRequest request{kLumbra, std::move(arguments), dir.path(), {}};
-        request.timeoutSeconds = kTimeoutSeconds;
-        auto result = platform::runChildProcess(request);
-        if (!result) throw std::runtime_error("cannot start " + kLumbra);
-        EXPECT_FALSE(result->timedOut);
-        dropCarriageReturnsOfLineEnds(*result);
-        std::cout << "lumbra " << request.arguments.front() << ": " << result->seconds << " s, peak "
-                  << (result->peakMemoryBytes >> 20) << " MiB resident\n";
-        return *result;
+        const std::string command = arguments.front();
+        auto result = runProgram({kLumbra, std::move(arguments), dir.path(), {}, kTimeoutSeconds});
+        std::cout << "lumbra " << command << ": " << result.seconds << " s, peak "
+                  << (result.peakMemoryBytes >> 20) << " MiB resident\n";
+        return result;
     }
 };
 
