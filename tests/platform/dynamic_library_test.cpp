@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/dynamic_library.h"
+#include "tests/support/in_folder.h"
 #include "tests/support/plugin_library.h"
 #include "tests/support/temp_dir.h"
 
@@ -10,20 +11,6 @@ namespace lumbra::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs the test inside a folder of its own and goes back afterwards.
-class InFolder {
-public:
-    explicit InFolder(const fs::path& folder) : previous_(fs::current_path()) {
-        fs::current_path(folder);
-    }
-    ~InFolder() { fs::current_path(previous_); }
-    InFolder(const InFolder&) = delete;
-    InFolder& operator=(const InFolder&) = delete;
-
-private:
-    fs::path previous_;
-};
 
 TEST(DynamicLibrary, ABareFileNameIsTheFileInTheCurrentFolder) {
     // The plug-in scan of the current folder hands over bare names. The system's own search

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <set>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,15 +16,11 @@
 #include "tests/reader/sample_archive.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/files.h"
+#include "tests/support/reader_handle.h"
 #include "tests/support/temp_dir.h"
 
 namespace lumbra::test {
 namespace {
-
-struct ReaderCloser {
-    void operator()(LumbraReader* reader) const { lumbra_reader_close(reader); }
-};
-using Reader = std::unique_ptr<LumbraReader, ReaderCloser>;
 
 // The two ways in, which must give the same answers.
 struct Opener {

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "lumbra/reader.h"
 #include "tests/support/archive_builder.h"
+#include "tests/support/reader_handle.h"
 #include "tests/support/temp_dir.h"
 
 namespace lumbra::test {
@@ -30,7 +30,7 @@ TEST(ReaderThreadsTest, ManyThreadsReadFindAndVerifyOneReaderAtOnce) {
     packArchive(path, entries);
     LumbraReader* opened = nullptr;
     ASSERT_EQ(lumbra_reader_open(path.string().c_str(), &opened), LUMBRA_READER_OK);
-    const std::unique_ptr<LumbraReader, void (*)(LumbraReader*)> reader(opened, lumbra_reader_close);
+    const Reader reader(opened);
 
     constexpr int kThreads = 4;
     std::array<int, kThreads> failures{};

@@ -29,6 +29,8 @@
 #include "platform/replacing_file.h"
 #include "platform/text_encoding.h"
 #include "platform/utf16.h"
+#include "tests/support/in_folder.h"
+#include "tests/support/reader_handle.h"
 #include "tool/build/manager_gateway.h"
 #include "tool/cli/brimforge_silent.h"
 #include "tool/messages/message_box.h"
@@ -175,11 +177,6 @@ void build(const brimforge::TArrayBrimforgeTargetFileInfo& records, const fs::pa
     }
 }
 
-// Closes the reader however the checks end.
-struct ReaderCloser {
-    void operator()(LumbraReader* reader) const { lumbra_reader_close(reader); }
-};
-
 void checkEntry(const LumbraReader* reader, uint32_t index, const FuzzedEntry& entry) {
     const std::string which = entryText(index, entry);
     LumbraEntryInfo info{};
@@ -220,7 +217,7 @@ void checkReadBack(const fs::path& archive, const std::vector<FuzzedEntry>& entr
     LumbraReader* opened = nullptr;
     const int status = lumbra_reader_open(archive.string().c_str(), &opened);
     if (status != LUMBRA_READER_OK) fail(std::string("the reader refuses the archive: ") + lumbra_reader_error_text(status));
-    const std::unique_ptr<LumbraReader, ReaderCloser> reader(opened);
+    const lumbra::test::Reader reader(opened);
     if (lumbra_reader_entry_count(opened) != entries.size()) fail("the archive holds another number of entries");
     const int verified = lumbra_reader_verify(opened);
     if (verified != LUMBRA_READER_OK) fail(std::string("verify: ") + lumbra_reader_error_text(verified));
@@ -236,18 +233,6 @@ void unpack(const fs::path& archive, const fs::path& folder) {
         fail("unpack ended with " + std::to_string(static_cast<int>(result)), out.str() + err.str());
     }
 }
-
-// Runs in the unpacked folder, where the list names its files.
-class InFolder {
-public:
-    explicit InFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
-    ~InFolder() { fs::current_path(previous_); }
-    InFolder(const InFolder&) = delete;
-    InFolder& operator=(const InFolder&) = delete;
-
-private:
-    fs::path previous_;
-};
 
 std::vector<std::u16string> listArguments(const fs::path& rebuilt) {
     return {u"-list", lumbra::cli::kRebuildListName, u"-ini", lumbra::cli::kRebuildSettingsName,
@@ -286,7 +271,8 @@ void checkListLines(const fs::path& rebuilt, const std::vector<FuzzedEntry>& ent
 
 // As `cd FOLDER && brimforge -list list.txt -ini brimforge.ini -out REBUILT -strict` builds.
 void rebuild(const fs::path& folder, const fs::path& rebuilt, const std::vector<FuzzedEntry>& entries) {
-    const InFolder inFolder(folder);
+    // In the unpacked folder, where the list names its files.
+    const lumbra::test::InFolder inFolder(folder);
     checkListLines(rebuilt, entries);
     brimforge::TBrimforgeSilent silent(listArguments(rebuilt), pathText(work().root / "brimforge"));
     if (!silent.Execute() || !silent.ArchiveWritten() || messages().shown() != 0) {

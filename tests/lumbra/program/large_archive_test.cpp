@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,7 +23,8 @@
 #include "tests/support/allocated_size.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/files.h"
-#include "tests/support/program_output.h"
+#include "tests/support/program_run.h"
+#include "tests/support/reader_handle.h"
 #include "tests/support/temp_dir.h"
 
 namespace lumbra::test {
@@ -132,22 +132,13 @@ protected:
     }
 
     platform::ChildProcessResult lumbra(std::vector<std::string> arguments) {
-        platform::ChildProcessRequest request{kLumbra, std::move(arguments), dir.path(), {}};
-        request.timeoutSeconds = kTimeoutSeconds;
-        auto result = platform::runChildProcess(request);
-        if (!result) throw std::runtime_error("cannot start " + kLumbra);
-        EXPECT_FALSE(result->timedOut);
-        dropCarriageReturnsOfLineEnds(*result);
-        std::cout << "lumbra " << request.arguments.front() << ": " << result->seconds << " s, peak "
-                  << (result->peakMemoryBytes >> 20) << " MiB resident\n";
-        return *result;
+        const std::string command = arguments.front();
+        auto result = runProgram({kLumbra, std::move(arguments), dir.path(), {}, kTimeoutSeconds});
+        std::cout << "lumbra " << command << ": " << result.seconds << " s, peak "
+                  << (result.peakMemoryBytes >> 20) << " MiB resident\n";
+        return result;
     }
 };
-
-struct ReaderCloser {
-    void operator()(LumbraReader* reader) const { lumbra_reader_close(reader); }
-};
-using Reader = std::unique_ptr<LumbraReader, ReaderCloser>;
 
 Reader openReader(const fs::path& path) {
     LumbraReader* reader = nullptr;

@@ -16,7 +16,7 @@
 #include "tests/support/planted_plugin.h"
 #include "tests/support/showable_text.h"
 #include "tests/support/plugin_library.h"
-#include "tests/support/program_output.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace lumbra::test {
@@ -46,14 +46,8 @@ protected:
     platform::ChildProcessResult runIn(const fs::path& folder, const std::string& program,
                                        std::vector<std::string> arguments,
                                        std::vector<std::pair<std::string, std::string>> environment = {}) {
-        platform::ChildProcessRequest request{program, std::move(arguments), folder, std::move(environment)};
-        request.timeoutSeconds = kTimeoutSeconds;
-        auto result = platform::runChildProcess(request);
-        if (!result) throw std::runtime_error("cannot start " + program);
         // brimforge shows a modal box on Windows when something fails, which would wait here.
-        EXPECT_FALSE(result->timedOut) << program << " did not end within " << kTimeoutSeconds << " s";
-        dropCarriageReturnsOfLineEnds(*result);
-        return *result;
+        return runProgram({program, std::move(arguments), folder, std::move(environment), kTimeoutSeconds});
     }
     platform::ChildProcessResult lumbra(std::vector<std::string> arguments) {
         return run(kLumbra, std::move(arguments));

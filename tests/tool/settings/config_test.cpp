@@ -9,6 +9,7 @@
 #include "common/plugin_folder.h"
 #include "platform/utf16.h"
 #include "tests/support/files.h"
+#include "tests/support/in_folder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unopenable_file.h"
 #include "tool/settings/config.h"
@@ -191,10 +192,10 @@ INSTANTIATE_TEST_SUITE_P(SystemRules, PluginDirectoryTest, ::testing::ValuesIn(k
 TEST_F(ConfigTest, ASettingsFileNamedWithoutAFolderKeepsItsDirectoryRelative) {
     // "-ini brimforge.ini" names a file in the current folder: its plug-ins lie there too.
     writeFile(dir / "brimforge.ini", "[General]\nLumbraManagerPluginDirectory=plugs/\n");
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path());
-    const bool loaded = config.LoadFromFile(u"brimforge.ini");
-    std::filesystem::current_path(previous);
+    const bool loaded = [&] {
+        const InFolder inside(dir.path());
+        return config.LoadFromFile(u"brimforge.ini");
+    }();
     ASSERT_TRUE(loaded);
     EXPECT_EQ(config.PluginDirectory(), u"plugs/");
 }
