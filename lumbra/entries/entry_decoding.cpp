@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "edit/claimed_work.h"
 #include "lumbra/manager.h"
 
 namespace lumbra::cli {
@@ -148,11 +149,6 @@ DecodedEntry decodeAndStep(archive::ByteSource& source, const ArchiveEntry& entr
     DecodedEntry decoded = readAndDecode(source, entry, buffers, afterDecoding.keepsStoredBytes, progress);
     if (afterDecoding.step) afterDecoding.step(entry, decoded, buffers.scratch);
     return decoded;
-}
-
-unsigned threadsFor(unsigned wanted) {
-    if (wanted != 0) return wanted;
-    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 // Reads and decodes the entries it is given on a few threads; the caller takes the results back
@@ -308,7 +304,7 @@ int decodeEntries(OpenedArchive& archive,
     DecodingResources& used = options.resources ? *options.resources : defaults;
     const AfterDecoding& afterDecoding = options.afterDecoding;
     const unsigned wantedThreads =
-        static_cast<unsigned>(std::min<size_t>(threadsFor(options.threads), chosen.size()));
+        static_cast<unsigned>(std::min<size_t>(edit::threadsFor(options.threads), chosen.size()));
     // Up to three buffers for each entry in flight, and one more.
     EntryMemory memory(used.memoryLimit, 3 * size_t{wantedThreads} + 1, afterDecoding);
     int stoppedBy = 0;
