@@ -6,12 +6,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/process.h"
+
 namespace lumbra::edit {
 
 unsigned threadsFor(unsigned wanted) {
     if (wanted != 0) return wanted;
-    // hardware_concurrency is 0 when the system does not say.
-    return std::max(std::thread::hardware_concurrency(), 1u);
+    return platform::usableProcessors();
 }
 
 bool doClaimedWork(size_t count, unsigned threads, const std::function<bool(size_t)>& piece,

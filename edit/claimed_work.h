@@ -9,7 +9,7 @@
 
 namespace lumbra::edit {
 
-// The threads for a count asked for: 0 means one per core.
+// The threads for a count asked for: 0 means one per processor the program may use.
 unsigned threadsFor(unsigned wanted);
 
 // Runs piece(i) for i from 0 below count on up to `threads` threads (0: one per core), the

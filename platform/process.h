@@ -17,4 +17,8 @@ std::vector<std::u16string> programArguments(int argc, char** argv);
 // gives, but a message can still show a name that is no UTF-8 byte for byte.
 std::vector<std::string> programArgumentsUtf8(int argc, char** argv);
 
+// How many processors the running program may use: those its affinity allows, which a
+// container or a launcher may have narrowed to fewer than the machine has. At least 1.
+unsigned usableProcessors();
+
 }  // namespace lumbra::platform

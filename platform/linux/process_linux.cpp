@@ -1,6 +1,9 @@
+#include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <thread>
 
 #include "platform/process.h"
 #include "platform/utf16.h"
@@ -22,6 +25,16 @@ std::vector<std::u16string> programArguments(int argc, char** argv) {
 
 std::vector<std::string> programArgumentsUtf8(int argc, char** argv) {
     return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+unsigned usableProcessors() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        return static_cast<unsigned>(std::max(CPU_COUNT(&allowed), 1));
+    }
+    // A machine with more processors than the set holds: what the system counts.
+    return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
 }  // namespace lumbra::platform

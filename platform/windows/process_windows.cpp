@@ -1,7 +1,10 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <bit>
 #include <memory>
+#include <thread>
 
 #include "platform/process.h"
 #include "platform/utf16.h"
@@ -39,6 +42,17 @@ std::vector<std::string> programArgumentsUtf8(int argc, char** argv) {
         arguments.push_back(utf16ToUtf8(argument));
     }
     return arguments;
+}
+
+unsigned usableProcessors() {
+    DWORD_PTR processMask = 0, systemMask = 0;
+    // Both masks are 0 for a process whose threads run in several processor groups: then
+    // every processor the system counts.
+    if (GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask) != 0 &&
+        processMask != 0) {
+        return static_cast<unsigned>(std::popcount(static_cast<uint64_t>(processMask)));
+    }
+    return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
 }  // namespace lumbra::platform
