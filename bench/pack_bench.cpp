@@ -19,7 +19,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "bench/bench_arguments.h"
@@ -28,6 +27,7 @@
 #include "bench/same_contents.h"
 #include "bench/timed_run.h"
 #include "platform/child_process.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -189,7 +189,7 @@ Row brimforge(const std::string& label, const Tree& tree, const fs::path& work, 
                       output);
     if (row.note.empty()) {
         constexpr uint64_t kHeaderAndCrc = 18, kRecord = 48;
-        const uint64_t used = threads > 0 ? static_cast<uint64_t>(threads) : std::max(std::thread::hardware_concurrency(), 1u);
+        const uint64_t used = threads > 0 ? static_cast<uint64_t>(threads) : lumbra::platform::usableProcessors();
         row.boundBytes = row.outputBytes - kHeaderAndCrc - kRecord * tree.files.size() + used * 2 * tree.largestFile;
     }
     return row;
@@ -296,7 +296,7 @@ int main(int argc, char** argv) {
                 "the constant on top of the bound)\n",
                 static_cast<double>(idle.peakBytes) / kMiB);
 
-    std::printf("\n%u cores; best of %d runs each\n", std::thread::hardware_concurrency(), kRuns);
+    std::printf("\n%u cores; best of %d runs each\n", lumbra::platform::usableProcessors(), kRuns);
     const Row* every = find(rows, "brimforge Quenza 5");
     const Row* one = find(rows, "brimforge Quenza 5, 1 thread");
     if (every != nullptr && one != nullptr) {

@@ -28,6 +28,7 @@
 #include "bench/bench_corpus.h"
 #include "lumbra/reader.h"
 #include "platform/child_process.h"
+#include "platform/process.h"
 #include "plugins/common/codec.h"
 #include "plugins/quenza/search_encoder.h"
 
@@ -118,7 +119,7 @@ std::vector<Row> openOneEntry(const fs::path& path, uint64_t entries) {
 }
 
 std::vector<Row> readEveryEntry(const fs::path& path) {
-    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads = lumbra::platform::usableProcessors();
     LumbraReader* opened = nullptr;
     require(lumbra_reader_open(path.string().c_str(), &opened), "open");
     const uint32_t count = lumbra_reader_entry_count(opened);

@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,6 +23,7 @@
 #include "bench/flat_tree.h"
 #include "bench/same_contents.h"
 #include "bench/timed_run.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ std::string rebuildCheck(const fs::path& folder, const fs::path& archive) {
 void print(const std::vector<Row>& rows, const FlatTree& tree) {
     std::printf("\n%zu files, %.1f MiB, Quenza level 5; %u cores; best of %d runs taken in turn\n\n",
                 tree.files.size(), static_cast<double>(tree.totalBytes) / kMiB,
-                std::thread::hardware_concurrency(), kRuns);
+                lumbra::platform::usableProcessors(), kRuns);
     std::printf("| %-34s | %8s | %8s | %8s | %13s |\n", "run", "time s", "MiB/s", "CPU s", "peak mem MiB");
     std::printf("|%s|%s|%s|%s|%s|\n", std::string(36, '-').c_str(), std::string(10, '-').c_str(),
                 std::string(10, '-').c_str(), std::string(10, '-').c_str(), std::string(15, '-').c_str());
