@@ -91,6 +91,8 @@ public:
         saveCallerBytesAhead();
         return true;
     }
+    // What readyForGroup() would say, without saving anything.
+    bool groupFits() const { return reachIsSaved(cursor()) || room() >= kGroupReach; }
     // For a loop that asks of each item's stores whether they stay inside the expected
     // length: saves the caller's bytes up to a group's reach, or up to that length where it
     // comes first.

@@ -96,12 +96,10 @@ inline DataBounds dataBounds(uint64_t size, uint64_t stop) {
                 : -1};
 }
 
-// Whether the far way can take the group that starts at data position `position` and output
-// position `at`, without saving anything first.
-inline bool farWayFits(const DecodeOutput& out, const std::byte* at, int64_t position,
-                       const DataBounds& bounds) {
-    return out.written() >= kMaxOffset && position <= bounds.lastFarGroup &&
-           (out.reachIsSaved(at) || out.room() >= DecodeOutput::kGroupReach);
+// Whether the far way can take the group that starts at data position `position` and at the
+// output's cursor, without saving anything first.
+inline bool farWayFits(const DecodeOutput& out, int64_t position, const DataBounds& bounds) {
+    return out.written() >= kMaxOffset && position <= bounds.lastFarGroup && out.groupFits();
 }
 
 // A match with length bytes at in that the loop does not copy with two chunks itself, for the
@@ -155,7 +153,7 @@ template <class Machine, Region kRegion>
         if constexpr (kNear) {
             out.advanceTo(at);
             if (position + kFlagWordSize > bounds.lastNearTurn ||
-                farWayFits(out, at, position, bounds)) {
+                farWayFits(out, position, bounds)) {
                 return false;
             }
             out.saveAheadOfTurns();
