@@ -1,6 +1,7 @@
 #include "lumbra/unpack/encode_level.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "lumbra/manager.h"
@@ -35,7 +36,10 @@ bool encodesTo(int32_t encodeType, int32_t level, std::span<const std::byte> dec
                    encoded.data(), &length, nullptr, 0) == 0) {
         return false;
     }
-    return std::ranges::equal(std::span(encoded).first(std::min<size_t>(length, capacity)), stored);
+    // memcmp, which the standard algorithms leave for a byte loop on span iterators: the stored
+    // bytes of every entry are compared.
+    const size_t size = std::min<size_t>(length, capacity);
+    return size == stored.size() && (size == 0 || std::memcmp(encoded.data(), stored.data(), size) == 0);
 }
 
 }  // namespace
