@@ -1,6 +1,6 @@
 // Quenza next to zlib, LZ4, LZ4 HC and zstd on the same inputs: encode speed and output size
-// for the reference (exhaustive) and the shipped (hash-chain) Quenza encoders and the others,
-// decode speed for Quenza (the way this processor allows, the portable way, and the corpus as
+// for the reference (exhaustive) and the shipped (hash-chain) Quenza encoders (the latter also
+// on the corpus as entries of 4 KiB) and the others, decode speed for Quenza (the way this processor allows, the portable way, and the corpus as
 // entries of 4 KiB), LZ4 (of its default encoder's output) and memcpy, and the speed of the
 // decoded-length walk that each decode of an entry starts with. Prints one table, and
 // the speed ratios that have goals next to them.
@@ -59,6 +59,26 @@ size_t quenzaEncode(const Bytes& input, Bytes& output) {
     return result.length;
 }
 
+// Pieces of the corpus of this size, each encoded on its own, as an archive of small files holds
+// them: each encode and each decode pays, besides the bytes, what setting it up costs.
+constexpr size_t kSmallEntry = 4096;
+
+// The pieces' outputs one after the other; their bounds add up to the corpus's, every piece but
+// the last being whole groups.
+size_t quenzaEncodeInSmallEntries(const Bytes& input, Bytes& output) {
+    const auto source = std::as_bytes(std::span(input));
+    const auto destination = std::as_writable_bytes(std::span(output));
+    size_t written = 0;
+    for (size_t at = 0; at < source.size(); at += kSmallEntry) {
+        const auto result = lumbra::quenza::encodeSearch<lumbra::quenza::ChainMatchFinder>(
+            source.subspan(at, std::min(kSmallEntry, source.size() - at)), destination.subspan(written),
+            kNoProgress);
+        if (!result.ok()) throw std::runtime_error("Quenza encoding of small entries failed");
+        written += result.length;
+    }
+    return written;
+}
+
 size_t zlibBound(size_t n) { return compressBound(static_cast<uLong>(n)); }
 Encode zlibEncode(int level) {
     return [level](const Bytes& input, Bytes& output) {
@@ -104,6 +124,7 @@ const Encoder kEncoders[] = {
      quenzaEncode<lumbra::quenza::ExhaustiveMatchFinder>, quenzaBound, 1, Keep::reference},
     {"Quenza 5, hash chains (shipped)", quenzaEncode<lumbra::quenza::ChainMatchFinder>,
      quenzaBound, 5, Keep::shipped},
+    {"Quenza 5, entries of 4 KiB", quenzaEncodeInSmallEntries, quenzaBound, 5, Keep::nothing},
     {"zlib 6", zlibEncode(6), zlibBound, 5, Keep::nothing},
     {"zlib 9", zlibEncode(9), zlibBound, 5, Keep::nothing},
     {"LZ4 default", lz4Encode, lz4Bound, 5, Keep::lz4},
@@ -144,10 +165,6 @@ void expectDone(lumbra::quenza::Outcome outcome) {
         throw std::runtime_error("Quenza decoding failed");
     }
 }
-
-// The corpus in pieces of this size, each encoded on its own, as an archive of small files
-// holds them: decoding them pays, besides the bytes, what each call costs.
-constexpr size_t kSmallEntry = 4096;
 
 std::vector<Bytes> encodedSmallEntries(const Bytes& input) {
     std::vector<Bytes> entries;
