@@ -1,9 +1,9 @@
 // Quenza next to zlib, LZ4, LZ4 HC and zstd on the same inputs: encode speed and output size
 // for the reference (exhaustive) and the shipped (hash-chain) Quenza encoders (the latter also
-// on the corpus as entries of 4 KiB) and the others, decode speed for Quenza (the way this processor allows, the portable way, and the corpus as
-// entries of 4 KiB), LZ4 (of its default encoder's output) and memcpy, and the speed of the
-// decoded-length walk that each decode of an entry starts with. Prints one table, and
-// the speed ratios that have goals next to them.
+// on the corpus as entries of 4 KiB) and the others, decode speed for Quenza (the way this
+// processor allows, the portable way, and the corpus as entries of 4 KiB), LZ4 (of its default
+// encoder's output) and memcpy, and the speed of the decoded-length walk that each decode of an
+// entry starts with. Prints one table, and the speed ratios that have goals next to them.
 //
 // Usage: build/bin/quenza_bench [MiB per corpus, default 4]
 #include <lz4.h>
@@ -52,29 +52,34 @@ struct Encoder {
 size_t quenzaBound(size_t n) { return (n + 31) / 32 * 36; }
 
 template <class MatchFinder>
-size_t quenzaEncode(const Bytes& input, Bytes& output) {
-    const auto result = lumbra::quenza::encodeSearch<MatchFinder>(
-        std::as_bytes(std::span(input)), std::as_writable_bytes(std::span(output)), kNoProgress);
+size_t quenzaEncodeBytes(std::span<const std::byte> input, std::span<std::byte> output) {
+    const auto result = lumbra::quenza::encodeSearch<MatchFinder>(input, output, kNoProgress);
     if (!result.ok()) throw std::runtime_error("Quenza encoding failed");
     return result.length;
+}
+
+template <class MatchFinder>
+size_t quenzaEncode(const Bytes& input, Bytes& output) {
+    return quenzaEncodeBytes<MatchFinder>(std::as_bytes(std::span(input)), std::as_writable_bytes(std::span(output)));
 }
 
 // Pieces of the corpus of this size, each encoded on its own, as an archive of small files holds
 // them: each encode and each decode pays, besides the bytes, what setting it up costs.
 constexpr size_t kSmallEntry = 4096;
 
+// The piece of the corpus that starts at `at`.
+std::span<const std::byte> smallEntryAt(const Bytes& input, size_t at) {
+    return std::as_bytes(std::span(input)).subspan(at, std::min(kSmallEntry, input.size() - at));
+}
+
 // The pieces' outputs one after the other; their bounds add up to the corpus's, every piece but
 // the last being whole groups.
 size_t quenzaEncodeInSmallEntries(const Bytes& input, Bytes& output) {
-    const auto source = std::as_bytes(std::span(input));
     const auto destination = std::as_writable_bytes(std::span(output));
     size_t written = 0;
-    for (size_t at = 0; at < source.size(); at += kSmallEntry) {
-        const auto result = lumbra::quenza::encodeSearch<lumbra::quenza::ChainMatchFinder>(
-            source.subspan(at, std::min(kSmallEntry, source.size() - at)), destination.subspan(written),
-            kNoProgress);
-        if (!result.ok()) throw std::runtime_error("Quenza encoding of small entries failed");
-        written += result.length;
+    for (size_t at = 0; at < input.size(); at += kSmallEntry) {
+        written += quenzaEncodeBytes<lumbra::quenza::ChainMatchFinder>(smallEntryAt(input, at),
+                                                                       destination.subspan(written));
     }
     return written;
 }
@@ -169,11 +174,10 @@ void expectDone(lumbra::quenza::Outcome outcome) {
 std::vector<Bytes> encodedSmallEntries(const Bytes& input) {
     std::vector<Bytes> entries;
     for (size_t at = 0; at < input.size(); at += kSmallEntry) {
-        const auto from = input.begin() + static_cast<std::ptrdiff_t>(at);
-        const Bytes piece(from, from + static_cast<std::ptrdiff_t>(
-                                           std::min(kSmallEntry, input.size() - at)));
+        const auto piece = smallEntryAt(input, at);
         Bytes output(quenzaBound(piece.size()));
-        output.resize(quenzaEncode<lumbra::quenza::ChainMatchFinder>(piece, output));
+        output.resize(
+            quenzaEncodeBytes<lumbra::quenza::ChainMatchFinder>(piece, std::as_writable_bytes(std::span(output))));
         entries.push_back(std::move(output));
     }
     return entries;
