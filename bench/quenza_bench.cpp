@@ -225,7 +225,7 @@ CorpusRun runCorpus(const Corpus& corpus) {
         for (size_t i = 0, at = 0; i < smallEntries.size(); ++i, at += kSmallEntry) {
             expectDone(lumbra::quenza::decode(
                 std::as_bytes(std::span(smallEntries[i])),
-                decodedBytes.subspan(at, std::min(kSmallEntry, decoded.size() - at)),
+                decodedBytes.subspan(at, smallEntryAt(input, at).size()),
                 kNoProgress));
         }
     };
